@@ -1,0 +1,81 @@
+// The animation file: its 128-byte big-endian header and the limits a file must meet before
+// anything else reads it. Platform-free; works on the whole file as one byte span.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace floxa {
+
+inline constexpr std::size_t kHeaderSize = 128;
+inline constexpr std::array<char, 6> kMagic = {'F', 'L', 'X', 'D', 'A', 'T'};
+inline constexpr std::uint32_t kPaletteBytes = 32;
+
+struct SoundClip {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;  // ADPCM bytes; 0 means there is no clip
+    std::uint16_t rateCode = 0;
+};
+
+// The header as an owned record, every number in host order. The reserved areas are kept so that
+// the record holds all 128 bytes of the file's header.
+struct AnimationHeader {
+    std::array<char, 6> magic{};
+    std::array<std::uint8_t, 2> reserved6{};
+    std::uint16_t pixelFormat = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint32_t frameDataOffset = 0;
+    std::uint32_t paletteOffset = 0;
+    std::uint32_t sequenceOffset = 0;
+    std::uint16_t sequenceLength = 0;
+    std::uint16_t loopStart = 0;
+    std::uint16_t frameWait = 0;
+    std::uint16_t reserved32 = 0;
+    std::uint32_t reserved34 = 0;
+    std::uint32_t reserved38 = 0;
+    std::uint32_t reserved42 = 0;
+    SoundClip startClip;
+    SoundClip loopClip;
+    SoundClip endClip;
+    std::array<std::uint8_t, 52> reserved76{};
+};
+
+// Converts the first 128 bytes of `file` without judging them. `file` must hold at least 128 bytes.
+AnimationHeader ReadHeaderFields(std::span<const std::uint8_t> file);
+
+// What a problem does to a program that meets it.
+enum class Effect {
+    Refused,     // the header is refused: nothing of the file is shown or played
+    NoFrames,    // the animation window opens but has no frames to paint
+    ClipSilent,  // that one clip does not sound
+};
+
+struct FileProblem {
+    Effect effect;
+    std::string field;  // the header field at fault, as the record names it
+    std::string value;  // its value as the file holds it
+    std::string reason;
+};
+
+// Every limit that the programs rely on, checked against the file's real size. An empty result
+// means the file is sound throughout.
+std::vector<FileProblem> CheckAnimationFile(std::span<const std::uint8_t> file);
+
+// The header of a file that the programs accept, or nothing when any problem refuses it: a short
+// file, a wrong magic, an unusable frame sequence, or blocks that reach beyond the end of the file.
+// Everything that later reads the file relies on this check having passed.
+std::optional<AnimationHeader> ParseAnimationHeader(std::span<const std::uint8_t> file);
+
+// The clip's data when it lies wholly inside the file and its rate code names a rate; an empty span
+// for an absent or unusable clip, which then simply does not sound.
+std::span<const std::uint8_t> ClipData(const SoundClip& clip, std::span<const std::uint8_t> file);
+
+// Clip rates in Hz by rate code; 0 for a code outside the table.
+std::uint32_t ClipRate(std::uint16_t rateCode);
+
+}  // namespace floxa

@@ -1,0 +1,43 @@
+#include "anim/animfile_win32.h"
+
+namespace floxa {
+
+const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const char* path) {
+    mapped.file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mapped.file == INVALID_HANDLE_VALUE) return nullptr;
+
+    DWORD sizeHigh = 0;
+    const DWORD sizeLow = GetFileSize(mapped.file, &sizeHigh);
+    // A view of 4 GiB or more cannot exist in a 32-bit process; such a file is not an animation.
+    if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return nullptr;
+    if (sizeHigh != 0) return nullptr;
+
+    // The mapping has no name. A named one would be shared with any other process that used the
+    // name, and a second program would be shown the first one's file instead of its own.
+    mapped.mapping = CreateFileMappingA(mapped.file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapped.mapping == nullptr) return nullptr;  // among others, an empty file cannot be mapped
+
+    mapped.view = static_cast<const std::uint8_t*>(MapViewOfFile(mapped.mapping, FILE_MAP_READ, 0, 0, 0));
+    if (mapped.view == nullptr) return nullptr;
+    mapped.size = sizeLow;
+    return mapped.view;
+}
+
+void CloseAnimationFile(MappedFile& mapped) {
+    if (mapped.view != nullptr) {
+        UnmapViewOfFile(mapped.view);
+        mapped.view = nullptr;
+        mapped.size = 0;
+    }
+    if (mapped.mapping != nullptr) {
+        CloseHandle(mapped.mapping);
+        mapped.mapping = nullptr;
+    }
+    if (mapped.file != INVALID_HANDLE_VALUE) {
+        CloseHandle(mapped.file);
+        mapped.file = INVALID_HANDLE_VALUE;
+    }
+}
+
+}  // namespace floxa

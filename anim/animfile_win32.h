@@ -1,0 +1,32 @@
+// A program's one open animation file, mapped read-only as a whole.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+
+namespace floxa {
+
+struct MappedFile {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE mapping = nullptr;
+    const std::uint8_t* view = nullptr;
+    // The view's length. Everything that reads the file is bounded by it, so a header that names
+    // blocks beyond the end cannot make anyone read past the mapping.
+    std::uint32_t size = 0;
+};
+
+// Opens and maps `path` (ANSI code page) into `mapped`, which must be closed. Returns the view, or
+// nothing when a step fails; the handles that earlier steps got stay in `mapped` until it is closed.
+const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const char* path);
+
+// Releases view, mapping and file handle, each only if held, so a second call does nothing.
+void CloseAnimationFile(MappedFile& mapped);
+
+inline std::span<const std::uint8_t> FileBytes(const MappedFile& mapped) {
+    return mapped.view ? std::span<const std::uint8_t>(mapped.view, mapped.size)
+                       : std::span<const std::uint8_t>{};
+}
+
+}  // namespace floxa

@@ -1,0 +1,55 @@
+// The animation's 16 colours as a DIB colour table and as logical palette entries. Platform-free:
+// the records below have the exact layout of BITMAPINFOHEADER and RGBQUAD, so the Win32 side hands
+// a BitmapDescription to GDI as the BITMAPINFO of one frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "anim/animfile.h"
+
+namespace floxa {
+
+struct PaletteColour {
+    std::uint8_t red, green, blue;
+};
+
+// Green in bits 15-11, red in 10-6, blue in 5-1; each 5-bit part c becomes c x 8 + 3.
+PaletteColour ExpandPaletteWord(std::uint16_t word);
+
+// The 16 big-endian palette words at paletteOffset; the palette must lie inside the file.
+std::array<PaletteColour, 16> ReadPalette(const AnimationHeader& header,
+                                          std::span<const std::uint8_t> file);
+
+struct DibInfoHeader {
+    std::uint32_t biSize;
+    std::int32_t biWidth;
+    std::int32_t biHeight;
+    std::uint16_t biPlanes;
+    std::uint16_t biBitCount;
+    std::uint32_t biCompression;
+    std::uint32_t biSizeImage;
+    std::int32_t biXPelsPerMeter;
+    std::int32_t biYPelsPerMeter;
+    std::uint32_t biClrUsed;
+    std::uint32_t biClrImportant;
+};
+
+struct DibColour {
+    std::uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+
+// 1064 bytes: the info header and room for 256 colours, of which the animation uses 16.
+struct BitmapDescription {
+    DibInfoHeader bmiHeader;
+    DibColour bmiColors[256];
+};
+static_assert(sizeof(DibInfoHeader) == 40 && sizeof(BitmapDescription) == 1064);
+
+// Describes one frame as a bottom-up 8-bit DIB with the animation's colours in entries 0 to 15.
+// Entries 16 to 255 are left as the caller set them.
+void FillBitmapDescription(const AnimationHeader& header, const std::array<PaletteColour, 16>& colours,
+                           BitmapDescription& description);
+
+}  // namespace floxa

@@ -1,0 +1,150 @@
+#include "anim/frames.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fixtures.h"
+
+namespace floxa {
+namespace {
+
+// The store that the decoder builds from a file, or an empty one when it refuses.
+std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& file) {
+    const auto header = ParseAnimationHeader(file);
+    if (!header) return {};
+    const FrameGeometry g = MeasureFrames(*header, file);
+    std::vector<std::uint8_t> store(g.storeSize, 0);
+    if (!DecodeFrameData(*header, file, g, store.data())) return {};
+    return store;
+}
+
+TEST(RowStride, RaisesWidthToAMultipleOfFour) {
+    const std::pair<std::uint16_t, std::uint32_t> cases[] = {
+        {0, 0}, {1, 4}, {3, 4}, {4, 4}, {10, 12}, {13, 16}, {16, 16}, {17, 20}, {30, 32}, {65535, 65536}};
+    for (auto [width, stride] : cases) EXPECT_EQ(RowStride(width), stride) << width;
+}
+
+TEST(CountFrames, IsOneMoreThanTheLargestEntryAndAtLeastTwo) {
+    const std::pair<std::vector<std::uint8_t>, std::uint32_t> cases[] = {
+        {{0, 0, 0}, 2}, {{3, 1, 7, 2}, 8}, {{}, 2}, {{1}, 2}, {{2}, 3}, {{255, 0}, 256}};
+    for (const auto& [sequence, count] : cases) EXPECT_EQ(CountFrames(sequence), count);
+}
+
+TEST(MeasureFrames, GivesFullWidthProductsPastSixtyFourKilobytes) {
+    AnimationHeader h;
+    h.width = 256, h.height = 256;
+    std::vector<std::uint8_t> file(300, 0);
+    file[200] = 3;
+    h.sequenceOffset = 200, h.sequenceLength = 1;
+    const FrameGeometry g = MeasureFrames(h, file);
+    EXPECT_EQ(g.rowStride, 256u);
+    EXPECT_EQ(g.frameSize, 65536u);
+    EXPECT_EQ(g.frameCount, 4u);
+    EXPECT_EQ(g.storeSize, 262144u);
+
+    h.width = 10, h.height = 4;  // the second frame starts at byte 48
+    EXPECT_EQ(MeasureFrames(h, file).frameSize, 48u);
+}
+
+TEST(FileRowBytes, PackedRowsCarryTheAgreedTails) {
+    // width mod 8 -> tail bytes: 0 -> 0, 1-2 -> 2, 3-6 -> 4, 7 -> 0.
+    const std::pair<std::uint16_t, std::uint32_t> cases[] = {
+        {8, 4}, {9, 6}, {10, 6}, {11, 8}, {14, 8}, {15, 4}, {16, 8}, {1, 2}, {7, 0}};
+    for (auto [width, bytes] : cases) EXPECT_EQ(FileRowBytes(1, width), bytes) << width;
+    EXPECT_EQ(FileRowBytes(0, 13), 13u);
+    EXPECT_FALSE(FileRowBytes(2, 8));
+}
+
+TEST(DecodeFrameData, UnpacksAPixelGroupLowNibblesFirst) {
+    AnimationSource s = test::PatternAnimation(1, 8, 1, 2);
+    auto file = WriteAnimation(s);
+    const auto h = ParseAnimationHeader(file);
+    ASSERT_TRUE(h);
+    const std::uint8_t row[] = {0x21, 0x43, 0x65, 0x87};
+    std::copy(row, row + 4, file.begin() + h->frameDataOffset);
+    const auto store = Decode(file);
+    ASSERT_EQ(store.size(), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(store.begin(), store.begin() + 8),
+              (std::vector<std::uint8_t>{1, 3, 5, 7, 2, 4, 6, 8}));
+}
+
+TEST(DecodeFrameData, StoresOneBytePixelsBottomUpWithZeroSpareBytes) {
+    AnimationSource s = test::PatternAnimation(0, 3, 2, 2);
+    s.frames[0] = {1, 2, 3, 4, 5, 6};
+    const auto store = Decode(WriteAnimation(s));
+    ASSERT_EQ(store.size(), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(store.begin(), store.begin() + 8),
+              (std::vector<std::uint8_t>{4, 5, 6, 0, 1, 2, 3, 0}));
+}
+
+TEST(DecodeFrameData, CopiesOneBytePixelsAboveFifteenAsTheyAre) {
+    AnimationSource s = test::PatternAnimation(0, 2, 1, 2);
+    s.frames[1] = {16, 255};
+    const auto store = Decode(WriteAnimation(s));
+    ASSERT_EQ(store.size(), 8u);
+    EXPECT_EQ(store[4], 16);
+    EXPECT_EQ(store[5], 255);
+}
+
+// Every width from 1 to 40 covers each tail length several times, in both formats, with frames
+// large enough that rows and frames follow on from one another in the file.
+class EveryWidth : public ::testing::TestWithParam<std::tuple<std::uint16_t, std::uint16_t>> {};
+
+TEST_P(EveryWidth, MatchesTheObviousDecoding) {
+    const auto [format, width] = GetParam();
+    AnimationSource s = test::PatternAnimation(format, width, 5, 3);
+    EXPECT_EQ(Decode(WriteAnimation(s)), test::ExpectedStore(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EveryWidth,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Range<std::uint16_t>(1, 41)));
+
+TEST(DecodeFrameData, PackedTailOfSevenPixelsDecodesAsZero) {
+    AnimationSource s = test::PatternAnimation(1, 7, 1, 2);
+    for (auto& frame : s.frames) frame.assign(7, 9);
+    const auto store = Decode(WriteAnimation(s));
+    EXPECT_EQ(store, std::vector<std::uint8_t>(16, 0));
+}
+
+TEST(DecodeFrameData, FramesAreFoundAtFullProductOffsets) {
+    AnimationSource s = test::PatternAnimation(1, 256, 256, 3);
+    const auto store = Decode(WriteAnimation(s));
+    ASSERT_EQ(store.size(), 3u * 65536);
+    // Frame 2, bottom row (picture row 255), column 7.
+    EXPECT_EQ(store[2 * 65536 + 7], test::PatternPixel(7, 255, 2));
+    EXPECT_EQ(store, test::ExpectedStore(s));
+}
+
+TEST(DecodeFrameData, FrameCountComesFromTheSequenceNotTheFrames) {
+    AnimationSource s = test::PatternAnimation(0, 4, 1, 4);
+    s.sequence = {0, 0, 0};  // two frames decoded, the other two in the file are never read
+    const auto store = Decode(WriteAnimation(s));
+    EXPECT_EQ(store.size(), 8u);
+    EXPECT_EQ(store, test::ExpectedStore(s));
+}
+
+TEST(DecodeFrameData, RefusesWhatItCannotDecodeAndWritesNothing) {
+    AnimationSource s = test::PatternAnimation(0, 4, 2, 2);
+    const auto file = WriteAnimation(s);
+    AnimationHeader h = *ParseAnimationHeader(file);
+    const FrameGeometry g = MeasureFrames(h, file);
+    std::vector<std::uint8_t> store(g.storeSize, 0xAA);
+
+    AnimationHeader other = h;
+    other.pixelFormat = 2;
+    EXPECT_FALSE(DecodeFrameData(other, file, g, store.data()));
+    other = h;
+    other.frameDataOffset = static_cast<std::uint32_t>(file.size()) - 15;  // one byte short
+    EXPECT_FALSE(DecodeFrameData(other, file, g, store.data()));
+    EXPECT_EQ(store, std::vector<std::uint8_t>(g.storeSize, 0xAA));
+}
+
+TEST(DecodeFrameData, SameFramesWhateverOrderTheBlocksStandIn) {
+    AnimationSource s = test::PatternAnimation(1, 12, 3, 4);
+    const auto first = Decode(WriteAnimation(s));
+    s.order = {Block::Sequence, Block::Palette, Block::Frames};
+    s.gap = 3;
+    EXPECT_EQ(Decode(WriteAnimation(s)), first);
+}
+
+}  // namespace
+}  // namespace floxa

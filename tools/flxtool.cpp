@@ -1,0 +1,123 @@
+// flxtool: inspects, checks and exports animation files.
+#include "tools/flxtool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "anim/animfile.h"
+#include "anim/frames.h"
+
+namespace floxa::tool {
+
+namespace {
+
+constexpr char kUsageText[] =
+    "usage: flxtool info FILE            show every header field and the frame geometry\n"
+    "       flxtool check FILE           check the file against every limit the programs rely on\n"
+    "       flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte\n"
+    "       flxtool frames FILE --png DIR   write one PNG per frame in the animation's colours\n";
+
+int Usage() {
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::uint8_t chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) error = "read error";
+    return !failed;
+}
+
+void Field(const char* name, unsigned long long value) { std::printf("%s: %llu\n", name, value); }
+
+void ClipFields(const char* name, const SoundClip& clip) {
+    const std::string prefix = name;
+    Field((prefix + ".offset").c_str(), clip.offset);
+    Field((prefix + ".length").c_str(), clip.length);
+    Field((prefix + ".rateCode").c_str(), clip.rateCode);
+}
+
+}  // namespace
+
+int Fail(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
+    return kFailed;
+}
+
+std::string RefusalReason(std::span<const std::uint8_t> file) {
+    for (const FileProblem& p : CheckAnimationFile(file)) {
+        if (p.effect == Effect::Refused) return "refused: " + p.field + " " + p.value + " " + p.reason;
+    }
+    return {};
+}
+
+int Info(const std::string& name, std::span<const std::uint8_t> file) {
+    const auto header = ParseAnimationHeader(file);
+    if (!header) return Fail(name, RefusalReason(file));
+    const AnimationHeader& h = *header;
+    std::printf("magic: %.6s\n", h.magic.data());
+    Field("pixelFormat", h.pixelFormat);
+    Field("width", h.width);
+    Field("height", h.height);
+    Field("frameDataOffset", h.frameDataOffset);
+    Field("paletteOffset", h.paletteOffset);
+    Field("sequenceOffset", h.sequenceOffset);
+    Field("sequenceLength", h.sequenceLength);
+    Field("loopStart", h.loopStart);
+    Field("frameWait", h.frameWait);
+    ClipFields("startClip", h.startClip);
+    ClipFields("loopClip", h.loopClip);
+    ClipFields("endClip", h.endClip);
+    const FrameGeometry g = MeasureFrames(h, file);
+    Field("frameCount", g.frameCount);
+    Field("rowStride", g.rowStride);
+    Field("frameSize", g.frameSize);
+    return kOk;
+}
+
+int Check(const std::string& name, std::span<const std::uint8_t> file) {
+    const auto problems = CheckAnimationFile(file);
+    if (problems.empty()) {
+        std::puts("ok");
+        return kOk;
+    }
+    for (const FileProblem& p : problems) {
+        std::fprintf(stderr, "%s: %s %s %s\n", name.c_str(), p.field.c_str(), p.value.c_str(),
+                     p.reason.c_str());
+    }
+    return kFailed;
+}
+
+}  // namespace floxa::tool
+
+int main(int argc, char** argv) {
+    using namespace floxa::tool;
+    if (argc < 3) return Usage();
+    const std::string_view command = argv[1];
+    const std::string name = argv[2];
+    const bool known = (command == "info" || command == "check") ? argc == 3
+                       : command == "frames" ? argc == 5 && (std::string_view(argv[3]) == "--raw" ||
+                                                              std::string_view(argv[3]) == "--png")
+                                             : false;
+    if (!known) return Usage();
+
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(name, bytes, error)) return Fail(name, "cannot be read: " + error);
+    const std::span<const std::uint8_t> file(bytes);
+    if (command == "info") return Info(name, file);
+    if (command == "check") return Check(name, file);
+    if (std::string_view(argv[3]) == "--raw") return FramesRaw(name, file, argv[4]);
+    return FramesPng(name, file, argv[4]);
+}

@@ -1,0 +1,26 @@
+// The commands of flxtool, each given the whole file and its name as the user wrote it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace floxa::tool {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+// Prints "flxtool: NAME: REASON" on stderr and gives kFailed, for the one-line errors.
+int Fail(const std::string& name, const std::string& reason);
+
+// The first problem that makes the programs refuse the file, worded for the one-line error.
+std::string RefusalReason(std::span<const std::uint8_t> file);
+
+int Info(const std::string& name, std::span<const std::uint8_t> file);
+int Check(const std::string& name, std::span<const std::uint8_t> file);
+int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const std::string& out);
+int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir);
+
+}  // namespace floxa::tool

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the builds and tests use, then makes the Wine prefix once.
+# Safe to run again: apt skips what is there, and an existing prefix is kept.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
+  nasm
+  wine wine32:i386
+  xvfb x11-utils x11-apps xdotool imagemagick
+  pulseaudio pulseaudio-utils sox
+  fonts-ipafont fonts-noto-cjk
+  hyperfine python3
+)
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/tools/wineprefix.sh"
