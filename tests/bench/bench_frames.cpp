@@ -1,0 +1,57 @@
+// Frame decoding against a plain memcpy of the same store size: 256 frames of 256 x 256.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "anim/frames.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using namespace floxa;
+
+struct Decoding {
+    std::vector<std::uint8_t> file;
+    AnimationHeader header;
+    FrameGeometry geometry;
+};
+
+const Decoding& Prepared(std::uint16_t format) {
+    static Decoding cache[2];
+    Decoding& d = cache[format];
+    if (d.file.empty()) {
+        d.file = WriteAnimation(test::PatternAnimation(format, 256, 256, 256));
+        d.header = *ParseAnimationHeader(d.file);
+        d.geometry = MeasureFrames(d.header, d.file);
+    }
+    return d;
+}
+
+void DecodeStore(benchmark::State& state) {
+    const Decoding& d = Prepared(static_cast<std::uint16_t>(state.range(0)));
+    std::vector<std::uint8_t> store(d.geometry.storeSize);
+    for (auto _ : state) {
+        DecodeFrameData(d.header, d.file, d.geometry, store.data());
+        benchmark::DoNotOptimize(store.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.geometry.storeSize));
+}
+BENCHMARK(DecodeStore)->Arg(0)->ArgName("pixelFormat")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeStore)->Arg(1)->ArgName("pixelFormat")->Unit(benchmark::kMillisecond);
+
+void MemcpyStore(benchmark::State& state) {
+    const std::size_t size = Prepared(0).geometry.storeSize;
+    std::vector<std::uint8_t> from(size, 7), to(size);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(MemcpyStore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds all three configurations and runs every test:
+# the native suite, the same suite under ASan/UBSan with a bounded fuzz run, and the Windows
+# programs' tests under Wine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+bash tools/setup.sh
+export WINEPREFIX=$(bash tools/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
+# One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
+wineserver -p30
+
+jobs=$(nproc)
+status=0
+for preset in native sanitize windows; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" || status=1
+done
+exit $status
