@@ -1,0 +1,39 @@
+// 4-bit ADPCM clips to 8-bit unsigned PCM at the device's rate, and the encoder that makes clips.
+// Platform-free. One AdpcmState runs through a whole program run: every clip starts where the one
+// decoded before it ended.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace floxa {
+
+struct AdpcmState {
+    std::int32_t predictor = 512;  // 0 to 1023; the sample is predictor / 4
+    std::int32_t stepIndex = 0;    // 0 to 48
+};
+
+// Bit 3 set adds the difference, clear subtracts it; bits 0-2 are the magnitude.
+std::uint8_t DecodeAdpcmCode(AdpcmState& state, std::uint8_t code);
+
+// Bytes that a clip of `length` ADPCM bytes decodes to: 2 x length at equal rates, else
+// ceil((2 x length - 1) x deviceRate / clipRate). Nothing when the rates cannot be used (0, or a
+// device rate below the clip rate) or the result does not fit in 32 bits.
+std::optional<std::uint32_t> DecodedLength(std::uint32_t length, std::uint32_t clipRate,
+                                           std::uint32_t deviceRate);
+
+// Decodes `clip` into `out`, which holds DecodedLength(...) bytes. At unequal rates each byte's
+// second sample is reached by a linear ramp from the previous byte's and then held; the first
+// bytes, before any ramp value exists, hold the middle level 128.
+void DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, std::uint32_t clipRate,
+                       std::uint32_t deviceRate, std::uint8_t* out);
+
+// Encodes 8-bit unsigned samples, two to a byte, the earlier in the low nibble. Runs the decoder
+// from `state` and picks for each sample the code whose decoded value comes nearest, so decoding
+// the result from the same starting state gives back the nearest samples the codec can reach.
+// An odd sample count repeats the last sample.
+std::vector<std::uint8_t> EncodeAdpcm(AdpcmState& state, std::span<const std::uint8_t> samples);
+
+}  // namespace floxa

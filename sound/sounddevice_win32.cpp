@@ -1,0 +1,55 @@
+#include "sound/sounddevice_win32.h"
+
+#include "sound/adpcm_win32.h"
+
+namespace floxa {
+
+void WinmmSoundDevice::FreeClips() {
+    for (HGLOBAL& block : pcm_) {
+        if (block) GlobalFree(block);
+        block = nullptr;
+    }
+}
+
+std::uint32_t WinmmSoundDevice::NegotiateDeviceRate(std::uint32_t clipRate) {
+    return floxa::NegotiateDeviceRate(clipRate);
+}
+
+bool WinmmSoundDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
+                                  std::uint32_t deviceRate, std::uint32_t& pcmLength) {
+    pcm_[clip] = floxa::DecodeClip(state_, data.data(), static_cast<std::uint32_t>(data.size()), clipRate,
+                                   deviceRate, pcmLength);
+    return pcm_[clip] != nullptr;
+}
+
+bool WinmmSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate,
+                                 std::int32_t loopCount) {
+    // The buffer stays locked while the device reads it; the program unlocks it once stopped.
+    const void* data = GlobalLock(pcm_[clip]);
+    if (data == nullptr) return false;
+    voice_.header = nullptr;
+    voice_.headerBlock = floxa::OpenVoice(voice_.device, window_, data, pcmLength, deviceRate, loopCount);
+    return voice_.headerBlock != nullptr;
+}
+
+bool WinmmSoundDevice::WriteVoice() {
+    voice_.header = floxa::WriteVoice(voice_.device, voice_.headerBlock);
+    return voice_.header != nullptr;
+}
+
+bool WinmmSoundDevice::FinishVoiceIfDone() {
+    if (!floxa::FinishVoiceIfDone(voice_.device, voice_.headerBlock, voice_.header)) return false;
+    voice_ = {};
+    return true;
+}
+
+void WinmmSoundDevice::StopVoice() {
+    floxa::StopVoice(voice_.device, voice_.headerBlock, voice_.header);
+    voice_ = {};
+}
+
+void WinmmSoundDevice::UnlockPcm(Clip clip) {
+    if (pcm_[clip]) GlobalUnlock(pcm_[clip]);
+}
+
+}  // namespace floxa

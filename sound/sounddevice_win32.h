@@ -1,0 +1,47 @@
+// The sound program's device on winmm: the clips' movable PCM buffers and the one wave voice of
+// an animation window.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "sound/adpcm.h"
+#include "sound/soundprogram.h"
+#include "sound/waveout_win32.h"
+
+namespace floxa {
+
+class WinmmSoundDevice final : public SoundDevice {
+public:
+    // Completions go to `window`; `state` is the program's decoder state, which runs on from clip
+    // to clip and from file to file.
+    WinmmSoundDevice(HWND window, AdpcmState& state) : window_(window), state_(state) {}
+    WinmmSoundDevice(const WinmmSoundDevice&) = delete;
+    WinmmSoundDevice& operator=(const WinmmSoundDevice&) = delete;
+    ~WinmmSoundDevice() { FreeClips(); }
+
+    // Frees every PCM buffer; the window calls it at teardown, after the end clip.
+    void FreeClips();
+    HGLOBAL Pcm(Clip clip) const { return pcm_[clip]; }
+    const WaveVoice& Voice() const { return voice_; }
+
+    std::uint32_t NegotiateDeviceRate(std::uint32_t clipRate) override;
+    bool DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate, std::uint32_t deviceRate,
+                    std::uint32_t& pcmLength) override;
+    bool OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t loopCount) override;
+    bool WriteVoice() override;
+    bool FinishVoiceIfDone() override;
+    void StopVoice() override;
+    void UnlockPcm(Clip clip) override;
+    std::uint32_t Milliseconds() override { return GetTickCount(); }
+    void Pause() override { Sleep(1); }
+
+private:
+    HWND window_;
+    AdpcmState& state_;
+    std::array<HGLOBAL, 3> pcm_{};
+    WaveVoice voice_;
+};
+
+}  // namespace floxa

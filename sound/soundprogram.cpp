@@ -1,0 +1,102 @@
+#include "sound/soundprogram.h"
+
+namespace floxa {
+
+namespace {
+
+const SoundClip& Descriptor(const AnimationHeader& header, Clip clip) {
+    return clip == kStartClip ? header.startClip : clip == kLoopClip ? header.loopClip : header.endClip;
+}
+
+bool OpenAndQueue(SoundProgram& program, SoundDevice& device, Clip clip, std::int32_t loopCount) {
+    program.voiceOpen = device.OpenVoice(clip, program.pcmLength[clip], program.deviceRate[clip], loopCount);
+    program.voiceQueued = program.voiceOpen && device.WriteVoice();
+    return program.voiceOpen;
+}
+
+void CloseVoice(SoundProgram& program, SoundDevice& device) {
+    device.StopVoice();
+    program.voiceOpen = false;
+    program.voiceQueued = false;
+}
+
+void WaitForEndClip(SoundProgram& program, SoundDevice& device) {
+    const std::uint64_t playMs = std::uint64_t{program.pcmLength[kEndClip]} * 1000 / program.deviceRate[kEndClip];
+    const std::uint64_t limit = playMs + kEndClipGraceMs;
+    const std::uint32_t started = device.Milliseconds();
+    while (!device.FinishVoiceIfDone()) {
+        if (static_cast<std::uint32_t>(device.Milliseconds() - started) > limit) {
+            device.StopVoice();
+            break;
+        }
+        device.Pause();
+    }
+    program.voiceOpen = false;
+    program.voiceQueued = false;
+}
+
+}  // namespace
+
+void ResetSoundProgram(SoundProgram& program) { program = SoundProgram{}; }
+
+void StartSoundProgram(SoundProgram& program, SoundDevice& device, const AnimationHeader& header,
+                       std::span<const std::uint8_t> file) {
+    if (header.startClip.length == 0) {
+        program.phase = kStartFinished;  // without a start clip the animation is silent throughout
+        return;
+    }
+    // Every rate is settled before anything is decoded.
+    std::array<std::span<const std::uint8_t>, 3> data;
+    for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) {
+        const SoundClip& descriptor = Descriptor(header, clip);
+        if (descriptor.length == 0) continue;
+        // A clip outside the file or with an unknown rate code is not played, as if the device
+        // had refused its rates.
+        data[clip] = ClipData(descriptor, file);
+        if (!data[clip].empty()) program.deviceRate[clip] = device.NegotiateDeviceRate(ClipRate(descriptor.rateCode));
+    }
+    // In this order: the decoder state runs on from one clip into the next.
+    for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) {
+        if (program.deviceRate[clip] == 0) continue;
+        program.decoded[clip] = device.DecodeClip(clip, data[clip], ClipRate(Descriptor(header, clip).rateCode),
+                                                  program.deviceRate[clip], program.pcmLength[clip]);
+    }
+    if (!program.decoded[kStartClip] || !OpenAndQueue(program, device, kStartClip, 1)) {
+        program.phase = kStartFinished;
+    }
+    // A start clip whose write failed stays in phase 0: no completion comes, so no loop follows.
+}
+
+void StartLoopClip(SoundProgram& program, SoundDevice& device, std::int32_t loopCount) {
+    program.phase = kLoopPlaying;
+    if (program.decoded[kLoopClip]) OpenAndQueue(program, device, kLoopClip, loopCount);
+}
+
+void HandleWaveDone(SoundProgram& program, SoundDevice& device) {
+    if (program.phase == kStartPlaying) {
+        // Only the start clip's own completion ends it; a window that plays nothing stays as it is.
+        if (!program.voiceOpen) return;
+        CloseVoice(program, device);
+        device.UnlockPcm(kStartClip);
+        program.phase = kStartFinished;
+    } else if (program.phase == kLoopPlaying && program.voiceOpen) {
+        program.voiceQueued = device.WriteVoice();  // the same prepared buffer, from its start
+    }
+}
+
+void EndSoundProgram(SoundProgram& program, SoundDevice& device) {
+    if (program.voiceOpen) CloseVoice(program, device);
+    if (program.decoded[kLoopClip]) device.UnlockPcm(kLoopClip);
+    if (!program.decoded[kEndClip]) return;
+    if (device.OpenVoice(kEndClip, program.pcmLength[kEndClip], program.deviceRate[kEndClip], 1)) {
+        program.voiceOpen = true;
+        if (device.WriteVoice()) {
+            WaitForEndClip(program, device);
+        } else {
+            CloseVoice(program, device);
+        }
+    }
+    device.UnlockPcm(kEndClip);
+}
+
+}  // namespace floxa

@@ -1,0 +1,70 @@
+// The sound of one animation window: the start clip once from creation, then the loop clip over
+// and over, and at destruction the end clip played to its end. Platform-free: every device and
+// memory operation goes through a SoundDevice, which the Win32 side runs on winmm and the tests
+// on a script.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "anim/animfile.h"
+
+namespace floxa {
+
+enum Clip : int { kStartClip = 0, kLoopClip = 1, kEndClip = 2 };
+
+// The device side of the program. It owns the clips' PCM buffers and the one voice.
+class SoundDevice {
+public:
+    // The rate to decode and open the clip at, or 0 when the device accepts none.
+    virtual std::uint32_t NegotiateDeviceRate(std::uint32_t clipRate) = 0;
+    // Decodes the clip into a buffer of its own; false, leaving pcmLength alone, when none can be had.
+    virtual bool DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
+                            std::uint32_t deviceRate, std::uint32_t& pcmLength) = 0;
+    // Locks the clip's buffer so its address stays put, then opens the voice for it.
+    virtual bool OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate,
+                           std::int32_t loopCount) = 0;
+    // Queues the open voice's buffer; false when the device refuses it (no completion follows).
+    virtual bool WriteVoice() = 0;
+    // True, having closed the voice, once the device has given the buffer back.
+    virtual bool FinishVoiceIfDone() = 0;
+    // Cuts the buffer off at once and closes the voice.
+    virtual void StopVoice() = 0;
+    virtual void UnlockPcm(Clip clip) = 0;
+    // For the end clip's wait: a millisecond clock, and a pause of about a millisecond.
+    virtual std::uint32_t Milliseconds() = 0;
+    virtual void Pause() = 0;
+
+protected:
+    ~SoundDevice() = default;
+};
+
+enum SoundPhase : std::int32_t {
+    kSoundFailed = -1,      // the saver's animation failed to load; no sound operation runs
+    kStartPlaying = 0,      // also the lasting phase when nothing is to be played
+    kStartFinished = 1,     // the next tick hands over to the loop clip
+    kLoopPlaying = 2,
+};
+
+struct SoundProgram {
+    std::int32_t phase = kStartPlaying;
+    std::array<std::uint32_t, 3> deviceRate{};  // 0: the clip is not played
+    std::array<bool, 3> decoded{};              // the device holds the clip's PCM
+    std::array<std::uint32_t, 3> pcmLength{};
+    bool voiceOpen = false;
+    bool voiceQueued = false;  // the last write was taken
+};
+
+// The end clip's wait gives up this long after the clip should have finished, so a device that
+// stops answering cannot hang the program.
+inline constexpr std::uint32_t kEndClipGraceMs = 2000;
+
+void ResetSoundProgram(SoundProgram& program);
+void StartSoundProgram(SoundProgram& program, SoundDevice& device, const AnimationHeader& header,
+                       std::span<const std::uint8_t> file);
+void StartLoopClip(SoundProgram& program, SoundDevice& device, std::int32_t loopCount = 1);
+void HandleWaveDone(SoundProgram& program, SoundDevice& device);
+void EndSoundProgram(SoundProgram& program, SoundDevice& device);
+
+}  // namespace floxa

@@ -1,0 +1,162 @@
+#include "sound/adpcm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace floxa {
+namespace {
+
+std::vector<std::uint8_t> Decode(AdpcmState& state, std::vector<std::uint8_t> clip, std::uint32_t clipRate,
+                                 std::uint32_t deviceRate) {
+    const auto n = DecodedLength(static_cast<std::uint32_t>(clip.size()), clipRate, deviceRate);
+    if (!n) return {};
+    // One spare byte past the end, to catch a decoder that writes more than it promised.
+    std::vector<std::uint8_t> out(*n + 1, 0xA5);
+    DecodeClipSamples(state, clip, clipRate, deviceRate, out.data());
+    EXPECT_EQ(out.back(), 0xA5) << "wrote past the decoded length";
+    out.pop_back();
+    return out;
+}
+
+TEST(DecodeAdpcmCode, SingleCodesFromTheInitialState) {
+    AdpcmState up;
+    EXPECT_EQ(DecodeAdpcmCode(up, 0x8), 128);
+    EXPECT_EQ(up.predictor, 514);
+    EXPECT_EQ(up.stepIndex, 0);
+    AdpcmState down;
+    EXPECT_EQ(DecodeAdpcmCode(down, 0x7), 120);
+    EXPECT_EQ(down.predictor, 482);
+    EXPECT_EQ(down.stepIndex, 8);
+}
+
+TEST(DecodeAdpcmCode, DifferenceIsOneProductAndOneTruncation) {
+    // Step 19, magnitude 7: 19 x 15 / 8 = 35, where adding separately truncated parts of the
+    // step would give 2 + 4 + 9 + 19 = 34.
+    AdpcmState state{512, 2};
+    DecodeAdpcmCode(state, 0xF);
+    EXPECT_EQ(state.predictor, 512 + 35);
+}
+
+TEST(DecodeClipSamples, EqualRatesWriteEverySample) {
+    AdpcmState state;
+    EXPECT_EQ(Decode(state, {0x80}, 7800, 7800), (std::vector<std::uint8_t>{127, 128}));
+    EXPECT_EQ(state.predictor, 512);
+}
+
+TEST(DecodeClipSamples, RunsOfLargeCodesSaturateAndNeverWrap) {
+    std::vector<std::uint8_t> up = {135, 151, 185};
+    up.resize(16, 255);
+    std::vector<std::uint8_t> down = {120, 104, 70};
+    down.resize(16, 0);
+    AdpcmState high;
+    EXPECT_EQ(Decode(high, std::vector<std::uint8_t>(8, 0xFF), 3900, 3900), up);
+    EXPECT_EQ(high.predictor, 1023);
+    EXPECT_EQ(high.stepIndex, 48);
+    AdpcmState low;
+    EXPECT_EQ(Decode(low, std::vector<std::uint8_t>(8, 0x77), 3900, 3900), down);
+    EXPECT_EQ(low.predictor, 0);
+    EXPECT_EQ(low.stepIndex, 48);
+}
+
+TEST(DecodeClipSamples, ResampledClipsRampToEachSecondSampleAndHoldIt) {
+    struct Case {
+        std::vector<std::uint8_t> clip;
+        std::uint32_t clipRate, deviceRate;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {{0x88, 0xF8}, 3900, 7800, {128, 128, 129, 133, 133, 133}},
+        {{0x88, 0xF8, 0x08}, 7800, 11025, {128, 128, 132, 132, 132, 137, 137, 137}},
+    };
+    for (const Case& c : cases) {
+        AdpcmState state;
+        EXPECT_EQ(Decode(state, c.clip, c.clipRate, c.deviceRate), c.expected) << c.deviceRate;
+    }
+}
+
+TEST(DecodeClipSamples, StateRunsOnFromClipToClip) {
+    AdpcmState state;
+    Decode(state, std::vector<std::uint8_t>(8, 0xFF), 7800, 7800);
+    // From predictor 1023 and step 1552 a single small negative code drops a long way.
+    EXPECT_EQ(Decode(state, {0x00}, 7800, 7800), (std::vector<std::uint8_t>{(1023 - 194) / 4, (1023 - 194 - 176) / 4}));
+    AdpcmState fresh;
+    EXPECT_EQ(Decode(fresh, {0x00}, 7800, 7800), (std::vector<std::uint8_t>{127, 127}));
+}
+
+TEST(DecodedLength, EqualAndUnequalRates) {
+    EXPECT_EQ(DecodedLength(20000, 7800, 7800), 40000u);
+    EXPECT_EQ(DecodedLength(1000, 7800, 15600), 3998u);
+    EXPECT_EQ(DecodedLength(2, 3900, 7800), 6u);
+    EXPECT_EQ(DecodedLength(3, 7800, 11025), 8u);
+    EXPECT_EQ(DecodedLength(1, 3900, 44100), 12u);  // ceil(44100 / 3900)
+}
+
+TEST(DecodedLength, RefusesWhatCannotBeDecoded) {
+    EXPECT_FALSE(DecodedLength(0, 7800, 7800));
+    EXPECT_FALSE(DecodedLength(10, 7800, 3900));  // never resampled downwards
+    EXPECT_FALSE(DecodedLength(10, 0, 7800));
+    EXPECT_FALSE(DecodedLength(0xFFFFFFFFu, 7800, 7800));        // 2^33 bytes
+    EXPECT_FALSE(DecodedLength(0x20000000u, 3900, 44100));       // 12 GB
+    EXPECT_EQ(DecodedLength(0x7FFFFFFFu, 7800, 7800), 0xFFFFFFFEu);
+}
+
+// Every clip rate at every rate the device may give it: the decoder writes exactly the promised
+// number of bytes (the helper checks the spare byte), which all lie on a ramp between samples.
+TEST(DecodeClipSamples, WritesExactlyTheDecodedLengthAtEveryRatePair) {
+    const std::uint32_t clipRates[] = {3900, 5200, 7800, 10400, 15600};
+    const std::uint32_t deviceRates[] = {7800, 10400, 11025, 15600, 20800, 22050, 31200, 41600, 44100};
+    std::vector<std::uint8_t> clip(257);
+    for (std::size_t i = 0; i < clip.size(); ++i) clip[i] = static_cast<std::uint8_t>(i * 37);
+    for (const auto clipRate : clipRates) {
+        for (const auto deviceRate : deviceRates) {
+            if (deviceRate < clipRate) continue;
+            AdpcmState state;
+            const auto out = Decode(state, clip, clipRate, deviceRate);
+            EXPECT_EQ(out.size(), *DecodedLength(257, clipRate, deviceRate)) << clipRate << " " << deviceRate;
+        }
+    }
+}
+
+TEST(EncodeAdpcm, ASineComesBackClose) {
+    for (const double hz : {220.0, 440.0}) {
+        const std::uint32_t rate = 7800;
+        std::vector<std::uint8_t> pcm(rate / 2);
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            pcm[i] = static_cast<std::uint8_t>(128 + 90 * std::sin(2 * std::numbers::pi * hz * i / rate));
+        }
+        AdpcmState encoder;
+        const auto clip = EncodeAdpcm(encoder, pcm);
+        ASSERT_EQ(clip.size(), pcm.size() / 2);
+        AdpcmState decoder;
+        const auto back = Decode(decoder, clip, rate, rate);
+        ASSERT_EQ(back.size(), pcm.size());
+        EXPECT_EQ(decoder.predictor, encoder.predictor);  // the encoder ran the same decoder
+        double squares = 0;
+        int worst = 0;
+        // The first few samples are the step size catching up from its smallest value.
+        for (std::size_t i = 20; i < pcm.size(); ++i) {
+            const int e = back[i] - pcm[i];
+            squares += e * e;
+            worst = std::max(worst, std::abs(e));
+        }
+        const double rms = std::sqrt(squares / (pcm.size() - 20));
+        EXPECT_LT(rms, 4.0) << hz;
+        EXPECT_LT(worst, 16) << hz;
+    }
+}
+
+TEST(EncodeAdpcm, OddCountsRepeatTheLastSample) {
+    AdpcmState state;
+    const std::vector<std::uint8_t> pcm = {128, 128, 140};
+    const auto clip = EncodeAdpcm(state, pcm);
+    ASSERT_EQ(clip.size(), 2u);
+    AdpcmState decoder;
+    const auto back = Decode(decoder, clip, 7800, 7800);
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_LE(std::abs(back[3] - 140), std::abs(back[2] - 140));  // still heading for 140
+}
+
+}  // namespace
+}  // namespace floxa
