@@ -17,7 +17,10 @@ constexpr char kUsageText[] =
     "usage: flxtool info FILE            show every header field and the frame geometry\n"
     "       flxtool check FILE           check the file against every limit the programs rely on\n"
     "       flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte\n"
-    "       flxtool frames FILE --png DIR   write one PNG per frame in the animation's colours\n";
+    "       flxtool frames FILE --png DIR   write one PNG per frame in the animation's colours\n"
+    "       flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw]\n"
+    "                                    decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
+    "                                    at the rates such a device would be opened with\n";
 
 int Usage() {
     std::fputs(kUsageText, stderr);
@@ -101,14 +104,57 @@ int Check(const std::string& name, std::span<const std::uint8_t> file) {
 
 }  // namespace floxa::tool
 
+namespace floxa::tool {
+namespace {
+
+// "3900,7800" as a set of rates; false for anything but positive decimal numbers.
+bool ParseRates(std::string_view text, std::set<std::uint32_t>& rates) {
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        std::uint64_t rate = 0;
+        if (item.empty() || item.size() > 9) return false;
+        for (const char c : item) {
+            if (c < '0' || c > '9') return false;
+            rate = rate * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (rate == 0) return false;
+        rates.insert(static_cast<std::uint32_t>(rate));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (comma != std::string_view::npos && text.empty()) return false;
+    }
+    return !rates.empty();
+}
+
+bool ParseSoundOptions(int argc, char** argv, SoundOptions& options) {
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--raw") {
+            options.raw = true;
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
+        } else if (arg == "--device-accepts" && i + 1 < argc) {
+            if (!ParseRates(argv[++i], options.acceptedRates)) return false;
+        } else {
+            return false;
+        }
+    }
+    return !options.out.empty();
+}
+
+}  // namespace
+}  // namespace floxa::tool
+
 int main(int argc, char** argv) {
     using namespace floxa::tool;
     if (argc < 3) return Usage();
     const std::string_view command = argv[1];
     const std::string name = argv[2];
+    SoundOptions soundOptions;
     const bool known = (command == "info" || command == "check") ? argc == 3
                        : command == "frames" ? argc == 5 && (std::string_view(argv[3]) == "--raw" ||
                                                               std::string_view(argv[3]) == "--png")
+                       : command == "sound"  ? ParseSoundOptions(argc, argv, soundOptions)
                                              : false;
     if (!known) return Usage();
 
@@ -118,6 +164,7 @@ int main(int argc, char** argv) {
     const std::span<const std::uint8_t> file(bytes);
     if (command == "info") return Info(name, file);
     if (command == "check") return Check(name, file);
+    if (command == "sound") return Sound(name, file, soundOptions);
     if (std::string_view(argv[3]) == "--raw") return FramesRaw(name, file, argv[4]);
     return FramesPng(name, file, argv[4]);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,5 +23,12 @@ int Info(const std::string& name, std::span<const std::uint8_t> file);
 int Check(const std::string& name, std::span<const std::uint8_t> file);
 int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const std::string& out);
 int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir);
+
+struct SoundOptions {
+    std::string out;
+    std::set<std::uint32_t> acceptedRates;  // empty: a device that accepts every rate
+    bool raw = false;
+};
+int Sound(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options);
 
 }  // namespace floxa::tool

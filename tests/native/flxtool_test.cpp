@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "anim/palette.h"
+#include "sound/adpcm.h"
 #include "tests/support/fixtures.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -167,8 +168,88 @@ TEST_F(Flxtool, FramesOfAnUndecodablePixelFormatIsAnError) {
     EXPECT_FALSE(fs::exists(dir_ / "x"));
 }
 
+// Start at 7800 Hz, loop at 3900, end at 15600, encoded with one state running on as the
+// programs decode them.
+AnimationSource WithSound() {
+    AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
+    AdpcmState state;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.1, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.1, 3900)), 0};
+    s.endClip = {EncodeAdpcm(state, test::Tone(660, 0.1, 15600)), 4};
+    return s;
+}
+
+std::vector<std::uint8_t> Decoded(AdpcmState& state, const ClipSource& clip, std::uint32_t clipRate,
+                                  std::uint32_t deviceRate) {
+    std::vector<std::uint8_t> pcm(*DecodedLength(static_cast<std::uint32_t>(clip.adpcm.size()), clipRate, deviceRate));
+    DecodeClipSamples(state, clip.adpcm, clipRate, deviceRate, pcm.data());
+    return pcm;
+}
+
+TEST_F(Flxtool, SoundDecodesEachClipAtTheNegotiatedRateWithOneRunningState) {
+    const AnimationSource s = WithSound();
+    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 11025,22050,44100");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "start: clipRate 7800 deviceRate 11025 bytes 1102\n"
+              "loop: clipRate 3900 deviceRate 11025 bytes 1100\n"
+              "end: clipRate 15600 deviceRate 22050 bytes 2204\n");
+    AdpcmState state;
+    const std::pair<const char*, std::vector<std::uint8_t>> expected[] = {
+        {"start.wav", Decoded(state, s.startClip, 7800, 11025)},
+        {"loop.wav", Decoded(state, s.loopClip, 3900, 11025)},
+        {"end.wav", Decoded(state, s.endClip, 15600, 22050)},
+    };
+    for (const auto& [leaf, pcm] : expected) {
+        const std::string wav = ReadText(dir_ / "snd" / leaf);
+        ASSERT_EQ(wav.size(), 44 + pcm.size()) << leaf;
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        const auto* rate = reinterpret_cast<const unsigned char*>(wav.data() + 24);
+        EXPECT_EQ(rate[0] | rate[1] << 8 | rate[2] << 16, std::string(leaf) == "end.wav" ? 22050 : 11025);
+        EXPECT_EQ(std::vector<std::uint8_t>(wav.begin() + 44, wav.end()), pcm) << leaf;
+    }
+}
+
+TEST_F(Flxtool, SoundRawKeepsClipRatesOnADeviceThatTakesEverything) {
+    const AnimationSource s = WithSound();
+    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const Outcome r = Tool("sound " + path + " --raw --out " + (dir_ / "snd").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "start: clipRate 7800 deviceRate 7800 bytes 780\n"
+              "loop: clipRate 3900 deviceRate 3900 bytes 390\n"
+              "end: clipRate 15600 deviceRate 15600 bytes 1560\n");
+    AdpcmState state;
+    const std::string raw = ReadText(dir_ / "snd" / "start.raw");
+    EXPECT_EQ(std::vector<std::uint8_t>(raw.begin(), raw.end()), Decoded(state, s.startClip, 7800, 7800));
+    EXPECT_FALSE(fs::exists(dir_ / "snd" / "start.wav"));
+}
+
+TEST_F(Flxtool, SoundSkipsClipsThatCannotBePlayed) {
+    auto file = WriteAnimation(WithSound());
+    PutBe16(file, 74, 9);  // end clip: no such rate code
+    const auto path = Write("a.flx", file).string();
+    const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 44100,7800");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "start: clipRate 7800 deviceRate 7800 bytes 780\n"
+              "loop: clipRate 3900 deviceRate 7800 bytes 778\n"
+              "end: rateCode 9 is not a rate code; skipped\n");
+    const Outcome none = Tool("sound " + path + " --out " + (dir_ / "none").string() + " --device-accepts 8000");
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.out,
+              "start: clipRate 7800: the device accepts none of its rates; skipped\n"
+              "loop: clipRate 3900: the device accepts none of its rates; skipped\n"
+              "end: rateCode 9 is not a rate code; skipped\n");
+    EXPECT_TRUE(fs::is_empty(dir_ / "none"));
+}
+
 TEST_F(Flxtool, WrongUsageShowsTheUsage) {
-    for (const std::string args : {"", "info", "play a.flx", "info a b", "frames a.flx", "frames a.flx --gif d"}) {
+    for (const std::string args : {"", "info", "play a.flx", "info a b", "frames a.flx", "frames a.flx --gif d",
+                                   "sound a.flx", "sound a.flx --out", "sound a.flx --out d --device-accepts",
+                                   "sound a.flx --out d --device-accepts 7800,", "sound a.flx --out d --device-accepts x",
+                                   "sound a.flx --out d --loud"}) {
         const Outcome r = Tool(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;

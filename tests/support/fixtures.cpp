@@ -1,6 +1,8 @@
 #include "tests/support/fixtures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace floxa::test {
 
@@ -24,6 +26,14 @@ AnimationSource PatternAnimation(std::uint16_t pixelFormat, std::uint16_t width,
     }
     for (std::uint16_t i = 0; i < 16; ++i) s.palette[i] = static_cast<std::uint16_t>(0x1111 * i + 2 * i);
     return s;
+}
+
+std::vector<std::uint8_t> Tone(double hz, double seconds, std::uint32_t rate, int amplitude) {
+    std::vector<std::uint8_t> pcm(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::uint8_t>(128 + std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate)));
+    }
+    return pcm;
 }
 
 std::vector<std::uint8_t> ExpectedStore(const AnimationSource& s) {

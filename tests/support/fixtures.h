@@ -19,6 +19,9 @@ std::uint8_t PatternPixel(std::uint32_t x, std::uint32_t y, std::uint32_t n);
 // The store that the decoder must build for `source`, made the slow and obvious way.
 std::vector<std::uint8_t> ExpectedStore(const AnimationSource& source);
 
+// 8-bit unsigned samples of a sine of `hz` at `rate`, `seconds` long, with the given amplitude.
+std::vector<std::uint8_t> Tone(double hz, double seconds, std::uint32_t rate, int amplitude = 80);
+
 inline std::span<const std::uint8_t> Bytes(const std::vector<std::uint8_t>& v) { return v; }
 
 }  // namespace floxa::test

@@ -1,0 +1,98 @@
+// flxtool sound: the clips decoded as the programs decode them, one decoder state running on from
+// clip to clip, each at the rate a device of the given rates would be opened with.
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "anim/animfile.h"
+#include "sound/adpcm.h"
+#include "sound/waveout.h"
+#include "tools/flxtool.h"
+
+namespace floxa::tool {
+
+namespace {
+
+void Le16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Le32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    Le16(out, v & 0xFFFF);
+    Le16(out, v >> 16);
+}
+
+// The 44-byte RIFF header of 8-bit unsigned mono PCM.
+std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
+    std::vector<std::uint8_t> h;
+    auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+    tag("RIFF");
+    Le32(h, 36 + bytes);
+    tag("WAVE");
+    tag("fmt ");
+    Le32(h, 16);
+    Le16(h, 1);  // PCM
+    Le16(h, 1);  // mono
+    Le32(h, rate);
+    Le32(h, rate);
+    Le16(h, 1);
+    Le16(h, 8);
+    tag("data");
+    Le32(h, bytes);
+    return h;
+}
+
+bool WriteOut(const std::string& path, const std::vector<std::uint8_t>& head, const std::vector<std::uint8_t>& body) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+    ok = ok && std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int Sound(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options) {
+    const auto header = ParseAnimationHeader(file);
+    if (!header) return Fail(name, RefusalReason(file));
+    std::error_code error;
+    std::filesystem::create_directories(options.out, error);
+    if (error) return Fail(options.out, "cannot be made: " + error.message());
+
+    auto accepts = [&](std::uint32_t rate) { return options.acceptedRates.empty() || options.acceptedRates.count(rate); };
+    AdpcmState state;
+    const std::pair<const char*, const SoundClip*> clips[] = {
+        {"start", &header->startClip}, {"loop", &header->loopClip}, {"end", &header->endClip}};
+    for (const auto& [clipName, clip] : clips) {
+        if (clip->length == 0) continue;
+        const std::uint32_t clipRate = ClipRate(clip->rateCode);
+        const auto data = ClipData(*clip, file);
+        if (data.empty()) {
+            std::printf("%s: %s; skipped\n", clipName,
+                        clipRate == 0 ? ("rateCode " + std::to_string(clip->rateCode) + " is not a rate code").c_str()
+                                      : "its data reach beyond the end of the file");
+            continue;
+        }
+        const std::uint32_t deviceRate = NegotiateDeviceRate(clipRate, accepts);
+        if (deviceRate == 0) {
+            std::printf("%s: clipRate %u: the device accepts none of its rates; skipped\n", clipName, clipRate);
+            continue;
+        }
+        const auto length = DecodedLength(static_cast<std::uint32_t>(data.size()), clipRate, deviceRate);
+        if (!length) {
+            std::printf("%s: clipRate %u deviceRate %u: too long to decode; skipped\n", clipName, clipRate, deviceRate);
+            continue;
+        }
+        std::vector<std::uint8_t> pcm(*length);
+        DecodeClipSamples(state, data, clipRate, deviceRate, pcm.data());
+        const std::string path =
+            (std::filesystem::path(options.out) / (std::string(clipName) + (options.raw ? ".raw" : ".wav"))).string();
+        if (!WriteOut(path, options.raw ? std::vector<std::uint8_t>{} : WavHeader(deviceRate, *length), pcm)) {
+            return Fail(path, "cannot be written");
+        }
+        std::printf("%s: clipRate %u deviceRate %u bytes %u\n", clipName, clipRate, deviceRate, *length);
+    }
+    return kOk;
+}
+
+}  // namespace floxa::tool
