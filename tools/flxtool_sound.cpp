@@ -1,5 +1,6 @@
 // flxtool sound: the clips decoded as the programs decode them, one decoder state running on from
 // clip to clip, each at the rate a device of the given rates would be opened with.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -13,32 +14,26 @@ namespace floxa::tool {
 
 namespace {
 
-void Le16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Le32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Le16(out, v & 0xFFFF);
-    Le16(out, v >> 16);
-}
-
 // The 44-byte RIFF header of 8-bit unsigned mono PCM.
 std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
-    std::vector<std::uint8_t> h;
-    auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
-    tag("RIFF");
-    Le32(h, 36 + bytes);
-    tag("WAVE");
-    tag("fmt ");
-    Le32(h, 16);
-    Le16(h, 1);  // PCM
-    Le16(h, 1);  // mono
-    Le32(h, rate);
-    Le32(h, rate);
-    Le16(h, 1);
-    Le16(h, 8);
-    tag("data");
-    Le32(h, bytes);
+    std::vector<std::uint8_t> h(44, 0);
+    auto tag = [&](std::size_t at, const char* t) { std::copy(t, t + 4, h.begin() + at); };
+    auto le = [&](std::size_t at, std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    tag(0, "RIFF");
+    le(4, 36 + bytes, 4);
+    tag(8, "WAVE");
+    tag(12, "fmt ");
+    le(16, 16, 4);
+    le(20, 1, 2);  // PCM
+    le(22, 1, 2);  // mono
+    le(24, rate, 4);
+    le(28, rate, 4);
+    le(32, 1, 2);
+    le(34, 8, 2);
+    tag(36, "data");
+    le(40, bytes, 4);
     return h;
 }
 

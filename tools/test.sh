@@ -7,6 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 bash tools/setup.sh
+source tools/services.sh
 export WINEPREFIX=$(bash tools/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
 # One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
 wineserver -p30
