@@ -37,10 +37,41 @@ constexpr std::array<Transition, 49 * 16> MakeTransitions() {
 }
 constexpr auto kTransitions = MakeTransitions();
 
+// Both codes of a byte at once, for clips: the two differences (13-bit two's complement each, in
+// bits 0-12 and 13-25) and the step index after both (bits 26-31). The step index is the chain
+// that every byte waits for, so one lookup a byte instead of two halves that wait. The rows in use
+// at any time are the few around the current step index, which stay in the first-level cache.
+constexpr std::array<std::uint32_t, 49 * 256> MakeByteTransitions() {
+    std::array<std::uint32_t, 49 * 256> table{};
+    for (int index = 0; index < 49; ++index) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const Transition first = kTransitions[index * 16 + (byte & 15)];
+            const Transition second = kTransitions[first.nextIndex * 16 + (byte >> 4)];
+            table[index * 256 + byte] = (static_cast<std::uint32_t>(first.difference) & 0x1FFF) |
+                                        (static_cast<std::uint32_t>(second.difference) & 0x1FFF) << 13 |
+                                        std::uint32_t{second.nextIndex} << 26;
+        }
+    }
+    return table;
+}
+constexpr auto kByteTransitions = MakeByteTransitions();
+
+inline std::int32_t Clamp(std::int32_t predictor) { return predictor < 0 ? 0 : predictor > 1023 ? 1023 : predictor; }
+
+// Decodes one clip byte: its two samples, the state moved on past both.
+inline void StepByte(std::int32_t& predictor, std::int32_t& index, std::uint8_t byte, std::uint8_t& s1,
+                     std::uint8_t& s2) {
+    const std::uint32_t t = kByteTransitions[index * 256 + byte];
+    predictor = Clamp(predictor + (static_cast<std::int32_t>(t << 19) >> 19));
+    s1 = static_cast<std::uint8_t>(predictor >> 2);
+    predictor = Clamp(predictor + (static_cast<std::int32_t>(t << 6) >> 19));
+    s2 = static_cast<std::uint8_t>(predictor >> 2);
+    index = static_cast<std::int32_t>(t >> 26);
+}
+
 inline std::uint8_t Step(std::int32_t& predictor, std::int32_t& index, unsigned code) {
     const Transition t = kTransitions[index * 16 + code];
-    predictor += t.difference;
-    predictor = predictor < 0 ? 0 : predictor > 1023 ? 1023 : predictor;
+    predictor = Clamp(predictor + t.difference);
     index = t.nextIndex;
     return static_cast<std::uint8_t>(predictor >> 2);
 }
@@ -69,8 +100,8 @@ void DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, st
     std::int32_t index = state.stepIndex;
     if (deviceRate == clipRate) {
         for (const std::uint8_t byte : clip) {
-            *out++ = Step(predictor, index, byte & 15u);
-            *out++ = Step(predictor, index, byte >> 4);
+            StepByte(predictor, index, byte, out[0], out[1]);
+            out += 2;
         }
     } else {
         // Products stay below 2^24: the accumulator never exceeds the device rate (at most 44100)
@@ -81,8 +112,8 @@ void DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, st
         std::uint8_t previous = 128;
         std::uint8_t held = 128;
         for (const std::uint8_t byte : clip) {
-            Step(predictor, index, byte & 15u);  // moves the state on; only the second sample is heard
-            const std::uint8_t s2 = Step(predictor, index, byte >> 4);
+            std::uint8_t s1, s2;  // the first moves the state on; only the second is heard
+            StepByte(predictor, index, byte, s1, s2);
             for (; accumulator > 0; accumulator -= source) {
                 held = static_cast<std::uint8_t>(((device - accumulator) * s2 + accumulator * previous) / device);
                 *out++ = held;

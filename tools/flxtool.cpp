@@ -33,9 +33,20 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
         error = std::strerror(errno);
         return false;
     }
-    std::uint8_t chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    // One read into a buffer of the file's size where the size can be had; growing otherwise.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+        std::rewind(f);
+    }
+    std::size_t got = 0;
+    do {
+        if (bytes.size() == bytes.capacity()) bytes.reserve(bytes.capacity() + (1 << 16));
+        const std::size_t before = bytes.size();
+        bytes.resize(bytes.capacity());
+        got = std::fread(bytes.data() + before, 1, bytes.size() - before, f);
+        bytes.resize(before + got);
+    } while (got > 0);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) error = "read error";

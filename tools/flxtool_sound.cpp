@@ -37,11 +37,27 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
     return h;
 }
 
-bool WriteOut(const std::string& path, const std::vector<std::uint8_t>& head, const std::vector<std::uint8_t>& body) {
+// Decodes the clip and writes head and samples to `path`. At equal rates every byte stands alone,
+// so the clip goes through a small buffer; a resampled clip is decoded whole, as the programs do.
+bool DecodeTo(const std::string& path, const std::vector<std::uint8_t>& head, AdpcmState& state,
+              std::span<const std::uint8_t> clip, std::uint32_t clipRate, std::uint32_t deviceRate,
+              std::uint32_t length) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
-    ok = ok && std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    if (clipRate == deviceRate) {
+        constexpr std::size_t kChunk = 1 << 18;
+        std::vector<std::uint8_t> pcm(2 * kChunk);
+        for (std::size_t at = 0; ok && at < clip.size(); at += kChunk) {
+            const auto part = clip.subspan(at, std::min(kChunk, clip.size() - at));
+            DecodeClipSamples(state, part, clipRate, deviceRate, pcm.data());
+            ok = std::fwrite(pcm.data(), 1, 2 * part.size(), f) == 2 * part.size();
+        }
+    } else {
+        std::vector<std::uint8_t> pcm(length);
+        DecodeClipSamples(state, clip, clipRate, deviceRate, pcm.data());
+        ok = ok && std::fwrite(pcm.data(), 1, pcm.size(), f) == pcm.size();
+    }
     return std::fclose(f) == 0 && ok;
 }
 
@@ -78,13 +94,10 @@ int Sound(const std::string& name, std::span<const std::uint8_t> file, const Sou
             std::printf("%s: clipRate %u deviceRate %u: too long to decode; skipped\n", clipName, clipRate, deviceRate);
             continue;
         }
-        std::vector<std::uint8_t> pcm(*length);
-        DecodeClipSamples(state, data, clipRate, deviceRate, pcm.data());
         const std::string path =
             (std::filesystem::path(options.out) / (std::string(clipName) + (options.raw ? ".raw" : ".wav"))).string();
-        if (!WriteOut(path, options.raw ? std::vector<std::uint8_t>{} : WavHeader(deviceRate, *length), pcm)) {
-            return Fail(path, "cannot be written");
-        }
+        const auto head = options.raw ? std::vector<std::uint8_t>{} : WavHeader(deviceRate, *length);
+        if (!DecodeTo(path, head, state, data, clipRate, deviceRate, *length)) return Fail(path, "cannot be written");
         std::printf("%s: clipRate %u deviceRate %u bytes %u\n", clipName, clipRate, deviceRate, *length);
     }
     return kOk;

@@ -39,6 +39,24 @@ TEST(DecodeAdpcmCode, DifferenceIsOneProductAndOneTruncation) {
     EXPECT_EQ(state.predictor, 512 + 35);
 }
 
+TEST(DecodeClipSamples, AgreesWithDecodingOneCodeAtATime) {
+    // Random bytes drive the step index over its whole range and the predictor into both clamps.
+    std::vector<std::uint8_t> clip(20000);
+    std::uint32_t x = 12345;
+    for (auto& b : clip) b = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16);
+    for (std::size_t i = 5000; i < 6000; ++i) clip[i] = 0xFF;
+    AdpcmState byCode;
+    std::vector<std::uint8_t> expected;
+    for (const std::uint8_t b : clip) {
+        expected.push_back(DecodeAdpcmCode(byCode, b & 15));
+        expected.push_back(DecodeAdpcmCode(byCode, b >> 4));
+    }
+    AdpcmState byClip;
+    EXPECT_EQ(Decode(byClip, clip, 5200, 5200), expected);
+    EXPECT_EQ(byClip.predictor, byCode.predictor);
+    EXPECT_EQ(byClip.stepIndex, byCode.stepIndex);
+}
+
 TEST(DecodeClipSamples, EqualRatesWriteEverySample) {
     AdpcmState state;
     EXPECT_EQ(Decode(state, {0x80}, 7800, 7800), (std::vector<std::uint8_t>{127, 128}));
