@@ -1,9 +1,11 @@
 // Draws the demo animation, a small round figure that hops on the spot, and writes it with our own
 // writer. Everything about the figure is in this file, so the demo can be rebuilt from source.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
+#include "sound/adpcm.h"
 #include "tools/flxwriter.h"
 
 namespace {
@@ -30,6 +32,47 @@ struct Canvas {
         }
     }
 };
+
+// The sounds, synthesised at the clip rate as 8-bit unsigned samples.
+constexpr std::uint32_t kSoundRate = 7800;  // rate code 2
+constexpr double kHopSeconds = kFrames * 4 * 0.017;  // one pass of the sequence at frameWait 4
+
+std::vector<std::uint8_t> Samples(double seconds, auto&& wave) {
+    std::vector<std::uint8_t> pcm(static_cast<std::size_t>(seconds * kSoundRate));
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        const double v = wave(static_cast<double>(i) / kSoundRate);
+        pcm[i] = static_cast<std::uint8_t>(std::lround(128 + 100 * std::clamp(v, -1.0, 1.0)));
+    }
+    return pcm;
+}
+
+// A rising "boing" as the figure wakes up.
+std::vector<std::uint8_t> StartSound() {
+    double phase = 0;
+    return Samples(0.6, [&](double t) {
+        phase += 2 * std::numbers::pi * (220 + 660 * t) / kSoundRate;
+        return std::exp(-2.5 * t) * std::sin(phase) * (1 + 0.3 * std::sin(2 * std::numbers::pi * 7 * t));
+    });
+}
+
+// One hop: a soft thump on landing and a little blip at the top, as long as the frame sequence.
+std::vector<std::uint8_t> LoopSound() {
+    return Samples(kHopSeconds, [](double t) {
+        const double thump = std::exp(-30 * t) * std::sin(2 * std::numbers::pi * (110 - 40 * t) * t);
+        const double top = t - kHopSeconds / 2;
+        const double blip = top > 0 ? 0.5 * std::exp(-40 * top) * std::sin(2 * std::numbers::pi * 880 * top) : 0;
+        return thump + blip;
+    });
+}
+
+// A falling "bye-bye" of two notes.
+std::vector<std::uint8_t> EndSound() {
+    return Samples(0.8, [](double t) {
+        const double hz = t < 0.35 ? 660 : 440;
+        const double local = t < 0.35 ? t : t - 0.35;
+        return 0.8 * std::exp(-5 * local) * std::sin(2 * std::numbers::pi * hz * t);
+    });
+}
 
 std::vector<std::uint8_t> DrawFrame(int n) {
     const double phase = static_cast<double>(n) / kFrames;
@@ -82,6 +125,11 @@ int main(int argc, char** argv) {
         s.sequence.push_back(static_cast<std::uint8_t>(n));
     }
     s.loopStart = 0;
+    // One encoder state through the clips, in the order the programs decode them.
+    floxa::AdpcmState state;
+    s.startClip = {floxa::EncodeAdpcm(state, StartSound()), 2};
+    s.loopClip = {floxa::EncodeAdpcm(state, LoopSound()), 2};
+    s.endClip = {floxa::EncodeAdpcm(state, EndSound()), 2};
     s.palette[Back] = PaletteWord(0, 0, 0);
     s.palette[Outline] = PaletteWord(24, 32, 56);
     s.palette[Body] = PaletteWord(64, 200, 176);

@@ -1,0 +1,56 @@
+// The player: a controller window that lives as a minimised icon and whose system menu carries
+// the commands, and the one animation window that it creates for the open file.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "anim/animfile_win32.h"
+#include "sound/adpcm.h"
+
+namespace floxa::player {
+
+inline constexpr UINT kOpenCommand = 200;
+inline constexpr UINT kDanceCommand = 201;
+inline constexpr UINT kStopCommand = 203;
+inline constexpr UINT kSettingsCommand = 204;
+inline constexpr UINT kHelpCommand = 205;
+
+inline constexpr char kControllerClass[] = "FloxaForWin32";
+inline constexpr char kAnimationClass[] = "FLOXA";
+inline constexpr std::size_t kFileNameSize = 1024;
+
+// Everything the player holds, program-wide: it has one controller and at most one animation.
+struct Player {
+    HINSTANCE instance = nullptr;
+    char currentFileName[kFileNameSize] = {};
+    MappedFile file;
+    HWND controller = nullptr;
+    HWND animationWindow = nullptr;
+    // The flags of menu item 201: MF_CHECKED playing, MF_UNCHECKED paused, MF_GRAYED nothing open.
+    UINT playState = MF_GRAYED;
+    // The ADPCM decoder runs on from clip to clip and from file to file for the whole run.
+    AdpcmState adpcm;
+};
+
+Player& ThePlayer();
+
+// The command line as the name of the file to open. One pair of double quotes around the whole
+// line, as Windows passes a path with blanks, is removed; the rest stays as it is, cut to 1023
+// characters.
+void SetCurrentFileName(Player& player, const char* commandLine);
+
+bool RegisterControllerClass(HINSTANCE instance);
+HWND CreateControllerWindow(HINSTANCE instance);
+LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+bool RegisterAnimationClass(HINSTANCE instance);
+// Creates the animation window for the player's open file; null when the window refused the file.
+HWND CreateAnimationWindow(HINSTANCE instance);
+LRESULT CALLBACK AnimationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The whole program: registration, the controller, the message loop. Returns the exit code.
+int RunPlayer(HINSTANCE instance, const char* commandLine);
+
+}  // namespace floxa::player
