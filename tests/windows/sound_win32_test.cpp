@@ -11,7 +11,7 @@
 #include "sound/adpcm_win32.h"
 #include "sound/waveout_win32.h"
 #include "tests/support/fixtures.h"
-#include "tests/windows/message_box_catcher.h"
+#include "tests/windows/dialog_catcher.h"
 
 namespace floxa {
 namespace {
@@ -149,7 +149,7 @@ TEST_F(VoiceTest, StopCutsTheBufferOffAtOnce) {
 }
 
 TEST_F(VoiceTest, ADeviceThatCannotBeOpenedSaysSoInTheSystemsOwnWords) {
-    MessageBoxCatcher catcher;
+    DialogCatcher catcher;
     HWAVEOUT device = nullptr;
     // The sound server takes no rate of 0, so the opening fails after the header was filled.
     EXPECT_EQ(OpenVoice(device, receiver_.Window(), pcm_.data(), 10, 0, 1), nullptr);

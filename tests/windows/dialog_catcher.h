@@ -1,9 +1,11 @@
 // Catches the message boxes that the thread shows while it lives: notes caption, text, owner and
-// buttons, and answers each with its first button so that nothing is left blocking.
+// buttons, and answers each with its first button so that nothing is left blocking. Open-file
+// dialogs are answered too: with the file set in `openAnswer`, or cancelled when it is empty.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,22 +18,26 @@ struct CaughtBox {
     std::vector<std::wstring> buttons;
 };
 
-class MessageBoxCatcher {
+class DialogCatcher {
 public:
-    MessageBoxCatcher() {
+    DialogCatcher() {
         current_ = this;
         hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
     }
-    ~MessageBoxCatcher() {
+    ~DialogCatcher() {
         UnhookWindowsHookEx(hook_);
         current_ = nullptr;
     }
-    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
-    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
+    DialogCatcher(const DialogCatcher&) = delete;
+    DialogCatcher& operator=(const DialogCatcher&) = delete;
 
     std::vector<CaughtBox> boxes;
+    std::string openAnswer;
+    int openDialogs = 0;
 
 private:
+    static constexpr int kFileNameCombo = 0x47c;  // cmb13, the file name of the open dialog
+
     static std::wstring TextOf(HWND window) {
         wchar_t text[1024] = {};
         GetWindowTextW(window, text, 1024);
@@ -55,7 +61,15 @@ private:
             const HWND window = reinterpret_cast<HWND>(wp);
             wchar_t cls[16] = {};
             GetClassNameW(window, cls, 16);
-            if (std::wstring(cls) == L"#32770") {  // the dialog class that message boxes use
+            if (std::wstring(cls) == L"#32770" && GetDlgItem(window, kFileNameCombo) != nullptr) {
+                ++current_->openDialogs;
+                if (current_->openAnswer.empty()) {
+                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                } else {
+                    SetDlgItemTextA(window, kFileNameCombo, current_->openAnswer.c_str());
+                    PostMessageW(window, WM_COMMAND, IDOK, 0);
+                }
+            } else if (std::wstring(cls) == L"#32770") {  // the dialog class that message boxes use
                 CaughtBox box{TextOf(window), L"", GetWindow(window, GW_OWNER), {}};
                 EnumChildWindows(window, Child, reinterpret_cast<LPARAM>(&box));
                 current_->boxes.push_back(box);
@@ -64,7 +78,7 @@ private:
         }
         return CallNextHookEx(nullptr, code, wp, lp);
     }
-    static inline MessageBoxCatcher* current_ = nullptr;
+    static inline DialogCatcher* current_ = nullptr;
     HHOOK hook_;
 };
 
