@@ -10,7 +10,7 @@ packages=(
   nasm
   wine wine32:i386
   xvfb x11-utils x11-apps xdotool imagemagick
-  pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy
+  pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
   fonts-ipafont fonts-noto-cjk
   hyperfine python3
 )

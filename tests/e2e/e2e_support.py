@@ -35,9 +35,10 @@ class Tools:
 
 
 @contextlib.contextmanager
-def null_sink():
-    """A sink of the test's own, so that nothing else playing on the machine reaches the recording."""
-    name = f"floxa_e2e_{os.getpid()}_{time.monotonic_ns()}"
+def null_sink(name):
+    """A sink of the test's own, so that nothing else playing on the machine reaches the recording.
+    Each test keeps to one name: Wine remembers every device it has seen, and each remembered one
+    slows the start of every later program."""
     module = subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={name}", f"rate={RATE}",
                              "channels=1"], check=True, capture_output=True, text=True).stdout.strip()
     try:
@@ -54,7 +55,7 @@ def recording(sink):
     A silent stream plays into the sink throughout, so that the sink runs and its monitor delivers
     in real time even while the program plays nothing; and the recording counts as started only
     once data arrive, which can take a second or more after the recorder connects."""
-    spec = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=20"]
+    spec = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=200"]
     zeros = open("/dev/zero", "rb")
     keeper = subprocess.Popen(["pacat", "--playback", "-d", sink, *spec], stdin=zeros)
     out = tempfile.NamedTemporaryFile(prefix="floxa_rec_", suffix=".raw", delete=False)
@@ -62,13 +63,20 @@ def recording(sink):
     samples = {}
     try:
         deadline = time.monotonic() + 15
-        while os.path.getsize(out.name) < RATE // 5 * 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
+        while os.path.getsize(out.name) == 0 and time.monotonic() < deadline:
+            time.sleep(0.02)
         if os.path.getsize(out.name) == 0:
             raise RuntimeError(f"no sound arrives from {sink}.monitor")
+        flowing = time.monotonic()
         yield lambda: samples["data"]
     finally:
-        time.sleep(1.0)  # what was played last reaches the monitor a little later
+        # The silent stream keeps the monitor delivering in real time, but behind what was played
+        # by a latency that the sound server chooses: wait until the recording reaches half a
+        # second past now.
+        wanted = (time.monotonic() - flowing + 0.5) * RATE * 2
+        deadline = time.monotonic() + 10
+        while os.path.getsize(out.name) < wanted and time.monotonic() < deadline:
+            time.sleep(0.05)
         recorder.send_signal(signal.SIGINT)
         recorder.wait(timeout=10)
         keeper.terminate()
@@ -112,5 +120,90 @@ def occurrences(signal_, template, threshold=0.8):
     return sorted(found)
 
 
+CHUNK = RATE // 10  # a tenth of a second
+
+
+def passes(recording, clip, threshold=0.9):
+    """Each playing of `clip` in the recording, as (position, chunks heard): the clip is cut into
+    tenth-of-a-second chunks, every chunk is found on its own, and the chunks that follow one
+    another in order make one pass. Found chunk by chunk, a pass survives the short stutters that
+    Wine's sound output can have, and a pass that was cut off shows as one that ends early."""
+    chunks = [clip[i:i + CHUNK] for i in range(0, len(clip) - CHUNK + 1, CHUNK)]
+    hits = sorted((pos, j) for j, chunk in enumerate(chunks) for pos in occurrences(recording, chunk, threshold))
+    found = []
+    for pos, j in hits:
+        if found:
+            first, heard = found[-1]
+            last = max(heard)
+            expected = first + last * CHUNK
+            # The next chunk of the same pass: later in the clip, and about where it belongs.
+            if j > last and abs(pos - (expected + (j - last) * CHUNK)) < CHUNK:
+                heard.append(j)
+                continue
+        found.append((pos - j * CHUNK, [j]))
+    return [(first, heard) for first, heard in found], len(chunks)
+
+
+def complete(heard, count, from_the_start=True):
+    """A pass heard through, but for one chunk lost to a stutter. The device reports a buffer done
+    once it has taken it, some hundredths of a second before the last of it is heard, and the
+    clip's voice is closed then; so the last chunk may be missing too. The first stream that a
+    Wine process opens can stutter for its first tenths of a second while Wine's sound output
+    starts up: `from_the_start=False` lets a start clip off its first chunks."""
+    if heard[-1] < count - 2:
+        return False
+    return heard[0] == 0 and len(heard) >= count - 2 if from_the_start else heard[0] <= count // 2
+
+
 def rms(samples):
     return float(np.sqrt(np.mean(samples ** 2))) if len(samples) else 0.0
+
+
+class Screen:
+    """The X display the programs show on: their windows found by title, their pixels read back."""
+
+    def __init__(self):
+        from Xlib import X, display  # imported here: the sound tests need no display
+        self._X = X
+        self.display = display.Display()
+        self.root = self.display.screen().root
+
+    def window(self, title):
+        """(x, y, width, height) of the mapped top-level window with this title, or None."""
+        for w in self.root.query_tree().children:
+            try:
+                name = w.get_wm_name()
+                if isinstance(name, bytes):
+                    name = name.decode("latin-1")
+                if name != title or w.get_attributes().map_state != self._X.IsViewable:
+                    continue
+                g = w.get_geometry()
+                origin = self.root.translate_coords(w, 0, 0)
+                return origin.x, origin.y, g.width, g.height
+            except Exception:  # a window that went away while we looked
+                continue
+        return None
+
+    def pixels(self, x, y, width, height):
+        """RGB pixels of the screen area as a (height, width, 3) array."""
+        image = self.root.get_image(x, y, width, height, self._X.ZPixmap, 0xFFFFFFFF)
+        data = np.frombuffer(image.data, dtype=np.uint8).reshape(height, width, 4)
+        return data[:, :, 2::-1].copy()  # stored as blue, green, red, unused
+
+
+def read_animation(path, store_path):
+    """The frames of an animation file as RGB images, from the file's header and palette and the
+    frame store that flxtool wrote for it."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    width, height = struct.unpack(">HH", data[10:14])
+    palette_offset = struct.unpack(">I", data[18:22])[0]
+    colours = np.zeros((256, 3), dtype=np.uint8)  # colours past 15 show black
+    for i in range(16):
+        word = struct.unpack(">H", data[palette_offset + 2 * i: palette_offset + 2 * i + 2])[0]
+        colours[i] = [((word >> 6) & 31) * 8 + 3, ((word >> 11) & 31) * 8 + 3, ((word >> 1) & 31) * 8 + 3]
+    stride = (width + 3) // 4 * 4
+    store = np.fromfile(store_path, dtype=np.uint8)
+    frames = store.reshape(-1, height, stride)[:, ::-1, :width]  # rows run bottom-up in the store
+    return width, height, [colours[f] for f in frames]

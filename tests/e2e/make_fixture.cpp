@@ -1,9 +1,12 @@
 // Writes the animation files that the end-to-end tests play, with our own writer and encoder.
-//   make_fixture sound OUT.flx   start, loop and end clips of distinct sweeps at three clip rates
+//   make_fixture sound OUT.flx    start, loop and end clips of distinct sweeps at three clip rates
+//   make_fixture player OUT.flx [WAIT]   five frames (a pattern, then four solid colours) shown
+//                                 in the order 2 3 1 4 with the loop back to 3, and the clips too
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <cstdlib>
 #include <string>
 
 #include "sound/adpcm.h"
@@ -28,17 +31,40 @@ std::vector<std::uint8_t> Sweep(double fromHz, double toHz, double seconds, std:
     return pcm;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "sound") {
-        std::fputs("usage: make_fixture sound OUT.flx\n", stderr);
-        return 2;
-    }
-    AnimationSource s = test::PatternAnimation(0, 8, 8, 2);
+void AddClips(AnimationSource& s) {
     AdpcmState state;  // one state through the clips, in the order the programs decode them
     s.startClip = {EncodeAdpcm(state, Sweep(300, 1200, 0.5, 7800)), 2};
     s.loopClip = {EncodeAdpcm(state, Sweep(1600, 500, 0.4, 10400)), 3};
     s.endClip = {EncodeAdpcm(state, Sweep(400, 2400, 0.6, 15600)), 4};
+}
+
+AnimationSource PlayerAnimation(std::uint16_t frameWait) {
+    // Width 30: rows are padded to 32 in the store, and the packed rows end in a 4-byte tail.
+    AnimationSource s = test::PatternAnimation(1, 30, 20, 5);
+    for (std::uint8_t n = 1; n < 5; ++n) s.frames[n].assign(s.frames[n].size(), static_cast<std::uint8_t>(10 + n));
+    s.sequence = {2, 3, 1, 4};
+    s.loopStart = 1;
+    s.frameWait = frameWait;
+    for (std::uint16_t i = 0; i < 16; ++i) {
+        s.palette[i] = PaletteWord(static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 12),
+                                   static_cast<std::uint8_t>((i * 96) & 0xFF));
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string kind = argc >= 3 ? argv[1] : "";
+    AnimationSource s;
+    if (kind == "sound" && argc == 3) {
+        s = test::PatternAnimation(0, 8, 8, 2);
+    } else if (kind == "player" && (argc == 3 || argc == 4)) {
+        s = PlayerAnimation(static_cast<std::uint16_t>(argc == 4 ? std::atoi(argv[3]) : 20));
+    } else {
+        std::fputs("usage: make_fixture sound OUT.flx | make_fixture player OUT.flx [WAIT]\n", stderr);
+        return 2;
+    }
+    AddClips(s);
     return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
 }

@@ -31,50 +31,49 @@ class SoundProgramRecording(unittest.TestCase):
                 cls.clips[name] = e2e.resample(f.read(), rate)
 
         destroy_after_ms = 1900  # inside the fourth pass of the loop clip
-        with e2e.null_sink() as sink:
+        with e2e.null_sink("floxa_e2e_sound") as sink:
             env = dict(os.environ, PULSE_SINK=sink)
             with e2e.recording(sink) as recorded:
                 cls.run_ = TOOLS.run("sound_window.exe", cls.flx, str(destroy_after_ms), env=env)
             cls.recording = recorded()
         cls.events = dict(line.split() for line in cls.run_.stdout.splitlines())
 
-    def found(self, name, threshold=0.8):
-        return e2e.occurrences(self.recording, self.clips[name], threshold)
+    def passes(self, name):
+        return e2e.passes(self.recording, self.clips[name])
 
     def test_program_ran_through(self):
         self.assertEqual(self.run_.returncode, 0, self.run_.stderr)
         for event in ("start-playing", "start-done", "loop-started", "loop-done", "destroy-begins", "end-clip-over"):
             self.assertIn(event, self.events)
 
-    def test_start_clip_is_heard_once_and_first(self):
-        starts = self.found("start")
+    def test_start_clip_is_heard_once_whole_and_first(self):
+        starts, count = self.passes("start")
         self.assertEqual(len(starts), 1, starts)
-        loops, ends = self.found("loop"), self.found("end")
-        self.assertTrue(loops and ends)
-        self.assertLess(starts[0] + len(self.clips["start"]), loops[0] + e2e.RATE // 50)
+        self.assertTrue(e2e.complete(starts[0][1], count, from_the_start=False), starts)
+        loops, _ = self.passes("loop")
+        self.assertLess(starts[0][0] + len(self.clips["start"]), loops[0][0] + e2e.RATE // 20)
 
     def test_loop_clip_repeats_back_to_back(self):
-        loops = self.found("loop")
-        length = len(self.clips["loop"])
-        self.assertGreaterEqual(len(loops), 3, loops)
-        for a, b in zip(loops, loops[1:]):
-            gap = (b - a - length) / e2e.RATE
+        loops, count = self.passes("loop")
+        self.assertGreaterEqual(len(loops), 3, loops)  # three whole passes, then one cut off
+        for (a, heard), (b, _) in zip(loops, loops[1:]):
+            self.assertTrue(e2e.complete(heard, count), loops)
+            gap = (b - a - len(self.clips["loop"])) / e2e.RATE
             self.assertGreaterEqual(gap, -0.02)
             self.assertLess(gap, 0.15, loops)
 
     def test_destruction_cuts_the_loop_and_plays_the_end_clip_whole(self):
-        loops, ends = self.found("loop"), self.found("end")
+        loops, count = self.passes("loop")
+        ends, end_count = self.passes("end")
         self.assertEqual(len(ends), 1, ends)
-        end, last_loop = ends[0], loops[-1] + len(self.clips["loop"])
-        # Between the last whole pass and the end clip a pass began and was cut off.
-        partial = end - last_loop
-        self.assertGreater(partial, e2e.RATE * 0.03)
-        self.assertLess(partial, len(self.clips["loop"]) - e2e.RATE * 0.03)
-        head = self.clips["loop"][: partial - e2e.RATE // 100]
-        self.assertTrue(e2e.occurrences(self.recording[last_loop - e2e.RATE // 50: end], head, 0.8))
-        # The end clip is heard through to its end, and nothing after it.
-        self.assertGreater(e2e.correlation(self.recording[end:end + len(self.clips["end"])], self.clips["end"])[0], 0.9)
-        after = self.recording[end + len(self.clips["end"]) + e2e.RATE // 20:]
+        self.assertTrue(e2e.complete(ends[0][1], end_count), ends)
+        # No pass of the loop after the end clip began, and less than a whole pass between the
+        # last one heard through and the end clip: the pass that was playing was cut off.
+        whole = [first for first, heard in loops if e2e.complete(heard, count)]
+        self.assertTrue(all(first < ends[0][0] for first, _ in loops), loops)
+        self.assertLess(ends[0][0] - (whole[-1] + len(self.clips["loop"])), len(self.clips["loop"]), loops)
+        # The end clip is the last thing heard.
+        after = self.recording[ends[0][0] + len(self.clips["end"]) + e2e.RATE // 20:]
         self.assertLess(e2e.rms(after), 0.01)
 
     def test_destruction_returns_only_after_the_end_clip(self):

@@ -1,0 +1,151 @@
+"""flxwin.exe as a user starts it, under Wine on Xvfb: its window read back from the X display
+and its sound recorded from a null sink of the test's own."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+import e2e_support as e2e
+
+TOOLS = None
+SEQUENCE, LOOP_START = [2, 3, 1, 4], 1
+
+
+def expected_frames(count):
+    """Frame 0 first, then the sequence once and from LOOP_START on over and over."""
+    shown, cursor = [0], 0
+    while len(shown) < count:
+        shown.append(SEQUENCE[cursor])
+        cursor = cursor + 1 if cursor + 1 < len(SEQUENCE) else LOOP_START
+    return shown
+
+
+class PlayerEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="floxa_player_")
+        cls.flx = os.path.join(cls.dir, "player.flx")
+        for args in (("make_fixture.exe", "player", cls.flx),
+                     ("flxtool.exe", "frames", cls.flx, "--raw", os.path.join(cls.dir, "store.raw")),
+                     ("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)):
+            done = TOOLS.run(*args)
+            assert done.returncode == 0, (args, done.stderr)
+        cls.width, cls.height, cls.frames = e2e.read_animation(cls.flx, os.path.join(cls.dir, "store.raw"))
+        cls.clips = {}
+        for name, rate in (("start", 7800), ("loop", 10400), ("end", 15600)):
+            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
+                cls.clips[name] = e2e.resample(f.read(), rate)
+        cls.screen = e2e.Screen()
+        cls.timeline = []  # (seconds since start, phase, frame index or None, geometry)
+        with e2e.null_sink("floxa_e2e_player") as sink:
+            env = dict(os.environ, PULSE_SINK=sink)
+            with e2e.recording(sink) as recorded:
+                cls.started = time.monotonic()
+                cls.player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx], env=env,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    cls.watch("playing", 20, until_runs=9)
+                    cls.command(201)
+                    cls.watch("paused", 1.5)
+                    cls.command(201)
+                    cls.watch("resumed", 1.5)
+                    cls.command(203)
+                    cls.watch("stopped", 1.5)
+                    cls.window_after_stop = cls.screen.window("FLOXA")
+                    TOOLS.run("send_command.exe", "FloxaForWin32", "close")
+                    cls.exit_code = cls.player.wait(timeout=30)
+                finally:
+                    if cls.player.poll() is None:
+                        cls.player.kill()
+            cls.recording = recorded()
+
+    @classmethod
+    def command(cls, item):
+        sent = TOOLS.run("send_command.exe", "FloxaForWin32", "syscommand", str(item))
+        assert sent.returncode == 0, sent.stderr
+
+    @classmethod
+    def identify(cls, pixels):
+        for n, frame in enumerate(cls.frames):
+            if np.array_equal(pixels, frame):
+                return n
+        return None
+
+    @classmethod
+    def watch(cls, phase, seconds, until_runs=None):
+        """Reads the window back for `seconds`, or until `until_runs` frames have been shown."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if until_runs and len(cls.shown(cls, phase)) >= until_runs:
+                break
+            geometry = cls.screen.window("FLOXA")
+            frame = None
+            if geometry:
+                x, y, w, h = geometry
+                frame = cls.identify(cls.screen.pixels(x, y, w, h)) if (w, h) == (cls.width, cls.height) else None
+            cls.timeline.append((time.monotonic() - cls.started, phase, frame, geometry))
+            time.sleep(0.02)
+
+    def shown(self, phase=None):  # also called on the class while watching
+        """Frames in the order they appeared, each run of one frame counted once."""
+        runs = []
+        for _, p, frame, _ in self.timeline:
+            if frame is not None and (phase is None or p == phase) and (not runs or runs[-1] != frame):
+                runs.append(frame)
+        return runs
+
+    def test_window_sits_at_the_top_left_with_the_frames_size(self):
+        geometries = {g for _, p, _, g in self.timeline if p == "playing" and g}
+        self.assertEqual(geometries, {(0, 0, self.width, self.height)})
+
+    def test_frame_zero_first_then_the_sequence_with_its_loop(self):
+        playing = self.shown("playing")
+        self.assertGreaterEqual(len(playing), 8, playing)
+        self.assertEqual(playing, expected_frames(len(playing)))
+        unknown = [t for t, p, f, g in self.timeline if p == "playing" and g and f is None]
+        self.assertLessEqual(len(unknown), 2, "pictures that were no frame of the store")
+
+    def test_pause_holds_the_frame_and_resume_goes_on_from_it(self):
+        before = self.shown("playing")[-1]
+        paused = [f for _, p, f, _ in self.timeline if p == "paused" and f is not None]
+        self.assertGreater(len(paused), 20)
+        # The pause takes effect within a tick, after which one frame is held.
+        held = paused[len(paused) // 3:]
+        self.assertEqual(set(held), {held[0]})
+        resumed = self.shown("resumed")
+        all_frames = self.shown()
+        expected = expected_frames(len(all_frames) + 2)
+        self.assertEqual(all_frames, expected[: len(all_frames)])
+        self.assertIn(before, expected)
+        self.assertTrue(resumed)
+
+    def test_after_stop_the_window_is_gone(self):
+        self.assertIsNone(self.window_after_stop)
+        self.assertEqual(self.exit_code, 0)
+
+    def test_start_loop_and_end_clips_sound_in_order(self):
+        starts, start_count = e2e.passes(self.recording, self.clips["start"])
+        loops, _ = e2e.passes(self.recording, self.clips["loop"])
+        ends, end_count = e2e.passes(self.recording, self.clips["end"])
+        self.assertEqual(len(starts), 1, starts)
+        self.assertTrue(e2e.complete(starts[0][1], start_count, from_the_start=False), starts)
+        self.assertGreaterEqual(len(loops), 5, loops)  # the loop goes on while paused, too
+        self.assertEqual(len(ends), 1, ends)
+        self.assertTrue(e2e.complete(ends[0][1], end_count), ends)
+        self.assertLess(starts[0][0], loops[0][0])
+        self.assertLess(loops[-1][0], ends[0][0])
+
+    def test_first_frame_appears_soon(self):
+        first = next(t for t, _, f, _ in self.timeline if f is not None)
+        print(f"\nfirst frame on screen {first * 1000:.0f} ms after the process started", file=sys.stderr)
+        self.assertLess(first, 10.0)
+
+
+if __name__ == "__main__":
+    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
