@@ -1,0 +1,64 @@
+// The resources that flxwin.exe carries: its icon in icon group 5 and its Japanese version block.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The built program, by its Unix path, which Wine reaches through drive Z:.
+const std::string kProgram = std::string("Z:") + FLXWIN_PATH;
+
+TEST(PlayerResources, IconGroupFiveHoldsIconOne) {
+    HMODULE module = LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << kProgram;
+    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+    ASSERT_NE(dir, nullptr);
+    const WORD count = *reinterpret_cast<const WORD*>(dir + 4);
+    ASSERT_EQ(count, 1);
+    const BYTE* entry = dir + 6;  // width, height, colours, reserved, planes, bits, bytes, id
+    EXPECT_EQ(entry[0], 32);
+    EXPECT_EQ(entry[1], 32);
+    EXPECT_EQ(entry[2], 16);
+    EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 12), 1);  // icon 1
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(3)), nullptr);  // RT_ICON
+    FreeLibrary(module);
+}
+
+TEST(PlayerResources, VersionBlockIsJapaneseWithTheProductsNames) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(kProgram.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(kProgram.c_str(), 0, size, block.data()));
+
+    WORD* translation = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+    ASSERT_GE(length, 4u);
+    EXPECT_EQ(translation[0], 0x0411);
+    EXPECT_EQ(translation[1], 932);
+
+    const std::pair<const char*, const char*> strings[] = {{"FileDescription", "Floxa for Win32"},
+                                                           {"InternalName", "Floxa for Win32"},
+                                                           {"ProductName", "FLOXA for WIN32"},
+                                                           {"FileVersion", "0, 99, 0, 1"},
+                                                           {"ProductVersion", "0, 99, 0, 1"}};
+    for (const auto& [key, value] : strings) {
+        char* text = nullptr;
+        const std::string query = std::string("\\StringFileInfo\\041103A4\\") + key;
+        ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&text), &length)) << key;
+        EXPECT_STREQ(text, value);
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000063u);  // 0.99
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);  // 0.1
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00000063u);
+}
+
+}  // namespace
