@@ -39,9 +39,11 @@ constexpr double kHopSeconds = kFrames * 4 * 0.017;  // one pass of the sequence
 
 std::vector<std::uint8_t> Samples(double seconds, auto&& wave) {
     std::vector<std::uint8_t> pcm(static_cast<std::size_t>(seconds * kSoundRate));
+    const double fade = 0.005 * kSoundRate;  // edges at the middle level: no click where clips meet
     for (std::size_t i = 0; i < pcm.size(); ++i) {
-        const double v = wave(static_cast<double>(i) / kSoundRate);
-        pcm[i] = static_cast<std::uint8_t>(std::lround(128 + 100 * std::clamp(v, -1.0, 1.0)));
+        const double edge = std::min({1.0, i / fade, (pcm.size() - 1 - i) / fade});
+        const double v = edge * wave(static_cast<double>(i) / kSoundRate);
+        pcm[i] = static_cast<std::uint8_t>(std::lround(128 + 80 * std::clamp(v, -1.0, 1.0)));  // headroom for the codec
     }
     return pcm;
 }
