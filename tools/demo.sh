@@ -22,11 +22,11 @@ fi
 source tools/services.sh
 out=$here/build/demo-run
 mkdir -p "$out"
-spec=(--format=s16le --rate=44100 --channels=1 --latency-msec=200)
+stream_format=(--format=s16le --rate=44100 --channels=1 --latency-msec=200)
 # A silent stream keeps the null sink running, so its monitor records in real time throughout.
-pacat --playback -d "$FLOXA_SINK" "${spec[@]}" --raw </dev/zero &
+pacat --playback -d "$FLOXA_SINK" "${stream_format[@]}" --raw </dev/zero &
 keeper=$!
-parec -d "$FLOXA_SINK.monitor" "${spec[@]}" --file-format=wav "$out/flxwin-demo.wav" &
+parec -d "$FLOXA_SINK.monitor" "${stream_format[@]}" --file-format=wav "$out/flxwin-demo.wav" &
 recorder=$!
 for _ in $(seq 100); do [ "$(stat -c %s "$out/flxwin-demo.wav" 2>/dev/null || echo 0)" -gt 4096 ] && break; sleep 0.05; done
 

@@ -55,11 +55,11 @@ def recording(sink):
     A silent stream plays into the sink throughout, so that the sink runs and its monitor delivers
     in real time even while the program plays nothing; and the recording counts as started only
     once data arrive, which can take a second or more after the recorder connects."""
-    spec = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=200"]
+    stream_format = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=200"]
     zeros = open("/dev/zero", "rb")
-    keeper = subprocess.Popen(["pacat", "--playback", "-d", sink, *spec], stdin=zeros)
+    keeper = subprocess.Popen(["pacat", "--playback", "-d", sink, *stream_format], stdin=zeros)
     out = tempfile.NamedTemporaryFile(prefix="floxa_rec_", suffix=".raw", delete=False)
-    recorder = subprocess.Popen(["parec", "-d", f"{sink}.monitor", *spec], stdout=out)
+    recorder = subprocess.Popen(["parec", "-d", f"{sink}.monitor", *stream_format], stdout=out)
     samples = {}
     try:
         deadline = time.monotonic() + 15

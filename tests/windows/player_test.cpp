@@ -95,6 +95,16 @@ protected:
     void Tick() { SendMessageA(Animation(), WM_TIMER, 1, 0); }
     std::uint32_t ShownFrame() const { return TheAnimation()->paintOffset / TheAnimation()->frameSize; }
 
+    // The other file (16 pixels wide) plays, with item 201 checked.
+    void ExpectOtherFilePlaying() {
+        EXPECT_EQ(std::string(ThePlayer().currentFileName), other_);
+        ASSERT_NE(Animation(), nullptr);
+        RECT r;
+        GetWindowRect(Animation(), &r);
+        EXPECT_EQ(r.right - r.left, 16);
+        EXPECT_EQ(DanceState() & (MF_CHECKED | MF_GRAYED), static_cast<UINT>(MF_CHECKED));
+    }
+
     HWND controller_ = nullptr;
     std::string good_, refused_, empty_, other_;
     std::vector<std::string> paths_;
@@ -230,12 +240,7 @@ TEST_F(PlayerTest, TheOpenDialogOpensTheChosenFile) {
     Command(kOpenCommand);
     EXPECT_EQ(catcher.openDialogs, 1);
     EXPECT_TRUE(catcher.boxes.empty());
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), other_);
-    ASSERT_NE(Animation(), nullptr);
-    RECT r;
-    GetWindowRect(Animation(), &r);
-    EXPECT_EQ(r.right - r.left, 16);
-    EXPECT_TRUE(DanceState() & MF_CHECKED);
+    ExpectOtherFilePlaying();
 }
 
 TEST_F(PlayerTest, ACancelledOpenDialogChangesNothing) {
@@ -270,13 +275,7 @@ TEST_F(PlayerTest, AnEmptyFileFromTheDialogGivesTwoBoxesOwnedByTheIcon) {
 TEST_F(PlayerTest, ADropOpensOnlyTheFirstFile) {
     Start("");
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_, good_, refused_})), 0);
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), other_);
-    ASSERT_NE(Animation(), nullptr);
-    RECT r;
-    GetWindowRect(Animation(), &r);
-    EXPECT_EQ(r.right - r.left, 16);
-    EXPECT_TRUE(DanceState() & MF_CHECKED);
-    EXPECT_FALSE(DanceState() & MF_GRAYED);
+    ExpectOtherFilePlaying();
 }
 
 TEST_F(PlayerTest, AFailedDropSaysTheFileDoesNotExist) {
