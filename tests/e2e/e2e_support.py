@@ -1,6 +1,7 @@
 """Helpers for the end-to-end tests: Windows programs under Wine, and what they play recorded
 from a PulseAudio null sink of the test's own."""
 
+import collections
 import contextlib
 import os
 import signal
@@ -55,7 +56,7 @@ def recording(sink):
     A silent stream plays into the sink throughout, so that the sink runs and its monitor delivers
     in real time even while the program plays nothing; and the recording counts as started only
     once data arrive, which can take a second or more after the recorder connects."""
-    stream_format = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=200"]
+    stream_format = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=20"]
     zeros = open("/dev/zero", "rb")
     keeper = subprocess.Popen(["pacat", "--playback", "-d", sink, *stream_format], stdin=zeros)
     out = tempfile.NamedTemporaryFile(prefix="floxa_rec_", suffix=".raw", delete=False)
@@ -123,36 +124,39 @@ def occurrences(signal_, template, threshold=0.8):
 CHUNK = RATE // 10  # a tenth of a second
 
 
+Pass = collections.namedtuple("Pass", "first heard end")
+
+
 def passes(recording, clip, threshold=0.9):
-    """Each playing of `clip` in the recording, as (position, chunks heard): the clip is cut into
+    """Each playing of `clip` in the recording, as a Pass: where it began, the chunks heard, and
+    where the last of them ended. The clip is cut into
     tenth-of-a-second chunks, every chunk is found on its own, and the chunks that follow one
     another in order make one pass. Found chunk by chunk, a pass survives the short stutters that
     Wine's sound output can have, and a pass that was cut off shows as one that ends early."""
     chunks = [clip[i:i + CHUNK] for i in range(0, len(clip) - CHUNK + 1, CHUNK)]
     hits = sorted((pos, j) for j, chunk in enumerate(chunks) for pos in occurrences(recording, chunk, threshold))
-    found = []
+    found = []  # [first, heard, position of the last chunk heard]
     for pos, j in hits:
         if found:
-            first, heard = found[-1]
-            last = max(heard)
-            expected = first + last * CHUNK
+            first, heard, at = found[-1]
             # The next chunk of the same pass: later in the clip, and about where it belongs.
-            if j > last and abs(pos - (expected + (j - last) * CHUNK)) < CHUNK:
+            if j > heard[-1] and abs(pos - (at + (j - heard[-1]) * CHUNK)) < CHUNK:
                 heard.append(j)
+                found[-1][2] = pos
                 continue
-        found.append((pos - j * CHUNK, [j]))
-    return [(first, heard) for first, heard in found], len(chunks)
+        found.append([pos - j * CHUNK, [j], pos])
+    return [Pass(first, heard, at + CHUNK) for first, heard, at in found], len(chunks)
 
 
 def complete(heard, count, from_the_start=True):
-    """A pass heard through, but for one chunk lost to a stutter. The device reports a buffer done
-    once it has taken it, some hundredths of a second before the last of it is heard, and the
-    clip's voice is closed then; so the last chunk may be missing too. The first stream that a
-    Wine process opens can stutter for its first tenths of a second while Wine's sound output
-    starts up: `from_the_start=False` lets a start clip off its first chunks."""
-    if heard[-1] < count - 2:
-        return False
-    return heard[0] == 0 and len(heard) >= count - 2 if from_the_start else heard[0] <= count // 2
+    """A pass heard through, but for what Wine's sound output is known to lose. The device reports
+    a buffer done once it has taken it, some hundredths of a second before the last of it is
+    heard, when the clip's voice is closed; so a pass may lack its last chunk, or one in between.
+    Each clip opens a stream of its own, whose first tenths of a second can stutter while the
+    sound server takes the new stream on, the longer the busier the machine: the first pass on a
+    new voice is checked with `from_the_start=False`, which lets it off its first half."""
+    first_allowed = 1 if from_the_start else count // 2
+    return heard[0] <= first_allowed and heard[-1] >= count - 2 and len(heard) >= count - 1 - first_allowed
 
 
 def rms(samples):

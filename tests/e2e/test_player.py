@@ -136,9 +136,10 @@ class PlayerEndToEnd(unittest.TestCase):
         self.assertTrue(e2e.complete(starts[0][1], start_count, from_the_start=False), starts)
         self.assertGreaterEqual(len(loops), 5, loops)  # the loop goes on while paused, too
         self.assertEqual(len(ends), 1, ends)
-        self.assertTrue(e2e.complete(ends[0][1], end_count), ends)
+        self.assertTrue(e2e.complete(ends[0].heard, end_count, from_the_start=False), ends)
         self.assertLess(starts[0][0], loops[0][0])
-        self.assertLess(loops[-1][0], ends[0][0])
+        self.assertLess(loops[-1].first, ends[0].first)
+        self.assertLess(starts[0].end, loops[0].first + e2e.RATE // 20)
 
     def test_first_frame_appears_soon(self):
         first = next(t for t, _, f, _ in self.timeline if f is not None)

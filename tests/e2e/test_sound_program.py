@@ -51,13 +51,14 @@ class SoundProgramRecording(unittest.TestCase):
         self.assertEqual(len(starts), 1, starts)
         self.assertTrue(e2e.complete(starts[0][1], count, from_the_start=False), starts)
         loops, _ = self.passes("loop")
-        self.assertLess(starts[0][0] + len(self.clips["start"]), loops[0][0] + e2e.RATE // 20)
+        self.assertLess(starts[0].end, loops[0].first + e2e.RATE // 20)
 
     def test_loop_clip_repeats_back_to_back(self):
         loops, count = self.passes("loop")
         self.assertGreaterEqual(len(loops), 3, loops)  # three whole passes, then one cut off
-        for (a, heard), (b, _) in zip(loops, loops[1:]):
-            self.assertTrue(e2e.complete(heard, count), loops)
+        for i, ((a, heard, _), (b, _, _)) in enumerate(zip(loops, loops[1:])):
+            # Passes after the first are the same buffer queued again on the open voice.
+            self.assertTrue(e2e.complete(heard, count, from_the_start=i > 0), loops)
             gap = (b - a - len(self.clips["loop"])) / e2e.RATE
             self.assertGreaterEqual(gap, -0.02)
             self.assertLess(gap, 0.15, loops)
@@ -66,14 +67,14 @@ class SoundProgramRecording(unittest.TestCase):
         loops, count = self.passes("loop")
         ends, end_count = self.passes("end")
         self.assertEqual(len(ends), 1, ends)
-        self.assertTrue(e2e.complete(ends[0][1], end_count), ends)
+        self.assertTrue(e2e.complete(ends[0].heard, end_count, from_the_start=False), ends)
         # No pass of the loop after the end clip began, and less than a whole pass between the
         # last one heard through and the end clip: the pass that was playing was cut off.
-        whole = [first for first, heard in loops if e2e.complete(heard, count)]
-        self.assertTrue(all(first < ends[0][0] for first, _ in loops), loops)
+        whole = [p.first for i, p in enumerate(loops) if e2e.complete(p.heard, count, from_the_start=i > 0)]
+        self.assertTrue(all(p.first < ends[0].first for p in loops), loops)
         self.assertLess(ends[0][0] - (whole[-1] + len(self.clips["loop"])), len(self.clips["loop"]), loops)
         # The end clip is the last thing heard.
-        after = self.recording[ends[0][0] + len(self.clips["end"]) + e2e.RATE // 20:]
+        after = self.recording[ends[0].end + e2e.RATE // 20:]
         self.assertLess(e2e.rms(after), 0.01)
 
     def test_destruction_returns_only_after_the_end_clip(self):

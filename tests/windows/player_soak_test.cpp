@@ -70,7 +70,7 @@ TEST(PlayerSoak, SwitchingFilesHundredsOfTimesLeaksNothing) {
     b.endClip = a.endClip;
     const std::string files[] = {Save("a.flx", a), Save("b.flx", b)};
 
-    ASSERT_TRUE(RegisterControllerClass(GetModuleHandleA(nullptr)));
+    ASSERT_TRUE(RegisterControllerClass(GetModuleHandleA(nullptr)) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     ThePlayer() = Player{};
     ThePlayer().instance = GetModuleHandleA(nullptr);
     SetCurrentFileName(ThePlayer(), files[0].c_str());

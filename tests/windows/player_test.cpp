@@ -50,7 +50,10 @@ HDROP MakeDrop(const std::vector<std::string>& files) {
 
 class PlayerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(RegisterControllerClass(GetModuleHandleA(nullptr))); }
+    static void SetUpTestSuite() {
+        // Another suite of this program may have registered it already.
+        ASSERT_TRUE(RegisterControllerClass(GetModuleHandleA(nullptr)) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+    }
 
     void SetUp() override {
         ThePlayer() = Player{};
@@ -84,6 +87,9 @@ protected:
         SetCurrentFileName(ThePlayer(), commandLine.c_str());
         controller_ = CreateControllerWindow(GetModuleHandleA(nullptr));
         ASSERT_NE(controller_, nullptr);
+        // The tests tick the animation themselves; its own timer would add ticks of its own
+        // whenever messages are handled.
+        if (HWND animation = Animation()) KillTimer(animation, 1);
         ShowWindow(controller_, SW_SHOWMINIMIZED);
         Pump();
     }
