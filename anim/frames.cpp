@@ -5,6 +5,10 @@
 
 #include "anim/bytes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace floxa {
 
 namespace {
@@ -37,7 +41,20 @@ void DecodePackedRows(const std::uint8_t* src, std::uint16_t width, std::uint32_
     std::uint8_t* dst = lastRow;
     for (std::uint32_t k = 0; k < rows; ++k, dst -= rowStride) {
         std::uint8_t* out = dst;
-        for (std::uint32_t i = 0; i < groups; ++i, src += 4, out += 8) UnpackGroup(src, out);
+        std::uint32_t i = 0;
+#if defined(__SSE2__)
+        // Four groups at a time: the same masks and shift on 16 bytes, then each group's low
+        // nibbles and high nibbles interleaved four bytes at a time.
+        const __m128i mask = _mm_set1_epi8(0x0F);
+        for (; i + 4 <= groups; i += 4, src += 16, out += 32) {
+            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i low = _mm_and_si128(g, mask);
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(g, 4), mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(low, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi32(low, high));
+        }
+#endif
+        for (; i < groups; ++i, src += 4, out += 8) UnpackGroup(src, out);
         UnpackTail(src, leftover, out);
         src += tailBytes;
     }

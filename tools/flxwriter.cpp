@@ -24,8 +24,8 @@ void PutBe32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t 
 std::vector<std::uint8_t> EncodeFrame(std::uint16_t pixelFormat, std::uint16_t width,
                                       std::uint16_t height, const std::vector<std::uint8_t>& pixels) {
     if (pixels.size() != std::size_t{width} * height) throw std::invalid_argument("frame size");
-    std::vector<std::uint8_t> out;
     if (pixelFormat != 1) return pixels;  // a byte per pixel; other formats are written unchanged
+    std::vector<std::uint8_t> out;
     const std::uint32_t leftover = width % 8u;
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* row = &pixels[std::size_t{y} * width];
