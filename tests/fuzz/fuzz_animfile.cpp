@@ -7,6 +7,7 @@
 #include "anim/animfile.h"
 #include "anim/frames.h"
 #include "anim/palette.h"
+#include "sound/adpcm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace floxa;
@@ -17,9 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     BitmapDescription description{};
     FillBitmapDescription(*header, ReadPalette(*header, file), description);
+    // Every clip decodes into exactly the bytes promised for it, at its own rate and resampled up
+    // to the highest device rate, with one decoder state running on as in the programs.
     unsigned sum = 0;
+    AdpcmState state;
     for (const SoundClip* clip : {&header->startClip, &header->loopClip, &header->endClip}) {
-        for (const std::uint8_t b : ClipData(*clip, file)) sum += b;  // every byte must be readable
+        const auto data = ClipData(*clip, file);
+        if (data.empty()) continue;
+        const std::uint32_t rate = ClipRate(clip->rateCode);
+        for (const std::uint32_t deviceRate : {rate, std::uint32_t{44100}}) {
+            const auto length = DecodedLength(static_cast<std::uint32_t>(data.size()), rate, deviceRate);
+            if (!length || *length > (1u << 22)) continue;
+            std::vector<std::uint8_t> pcm(*length);
+            DecodeClipSamples(state, data, rate, deviceRate, pcm.data());
+            sum += pcm.back();
+        }
     }
 
     const FrameGeometry geometry = MeasureFrames(*header, file);
