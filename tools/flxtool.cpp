@@ -33,20 +33,19 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
         error = std::strerror(errno);
         return false;
     }
-    // One read into a buffer of the file's size where the size can be had; growing otherwise.
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-        std::rewind(f);
-    }
-    std::size_t got = 0;
-    do {
-        if (bytes.size() == bytes.capacity()) bytes.reserve(bytes.capacity() + (1 << 16));
+    // One read of the whole file where its size can be had (one byte more is asked for, so that
+    // read already meets the end); reads of 64 KiB at a time otherwise.
+    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    std::rewind(f);
+    std::size_t chunk = size > 0 ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 16;
+    for (;;) {
         const std::size_t before = bytes.size();
-        bytes.resize(bytes.capacity());
-        got = std::fread(bytes.data() + before, 1, bytes.size() - before, f);
+        bytes.resize(before + chunk);
+        const std::size_t got = std::fread(bytes.data() + before, 1, chunk, f);
         bytes.resize(before + got);
-    } while (got > 0);
+        if (got < chunk) break;
+        chunk = std::size_t{1} << 16;
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) error = "read error";

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,6 @@ private:
         auto& box = *reinterpret_cast<CaughtBox*>(lp);
         wchar_t cls[64] = {};
         GetClassNameW(child, cls, 64);
-        const std::wstring name = cls;
         const LONG style = GetWindowLongW(child, GWL_STYLE);
         if (_wcsicmp(cls, L"Button") == 0) {
             box.buttons.push_back(TextOf(child));
