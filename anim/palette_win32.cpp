@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "anim/frames_win32.h"
 
 namespace floxa {
 
@@ -12,8 +11,6 @@ static_assert(sizeof(DibColour) == sizeof(RGBQUAD));
 static_assert(offsetof(BitmapDescription, bmiColors) == offsetof(BITMAPINFO, bmiColors));
 static_assert(offsetof(DibInfoHeader, biClrImportant) == offsetof(BITMAPINFOHEADER, biClrImportant));
 static_assert(offsetof(DibColour, rgbRed) == offsetof(RGBQUAD, rgbRed));
-
-namespace {
 
 HPALETTE CreateAnimationPalette(const BitmapDescription& description) {
     constexpr std::size_t kBytes = offsetof(LOGPALETTE, palPalEntry) + 16 * sizeof(PALETTEENTRY);
@@ -31,15 +28,6 @@ HPALETTE CreateAnimationPalette(const BitmapDescription& description) {
     HPALETTE palette = CreatePalette(logical);
     std::free(logical);
     return palette;
-}
-
-}  // namespace
-
-HGLOBAL PrepareAnimationDisplay(const AnimationHeader& header, BitmapDescription& bitmapInfo,
-                                std::span<const std::uint8_t> file, HPALETTE& palette) {
-    FillBitmapDescription(header, ReadPalette(header, file), bitmapInfo);
-    palette = CreateAnimationPalette(bitmapInfo);
-    return DecodeFrames(header, file);
 }
 
 }  // namespace floxa

@@ -1,12 +1,9 @@
-// Everything a window needs before it paints its first frame.
+// The animation's colours as GDI takes them: the description as a BITMAPINFO, and the logical
+// palette.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <span>
-
-#include "anim/animfile.h"
 #include "anim/palette.h"
 
 namespace floxa {
@@ -15,10 +12,8 @@ inline const BITMAPINFO* AsBitmapInfo(const BitmapDescription& description) {
     return reinterpret_cast<const BITMAPINFO*>(&description);
 }
 
-// Fills the caller's 1064-byte description, creates the 16-colour logical palette into `palette`
-// (left null when it cannot be made; painting then uses the DC's palette) and returns the frame
-// store from DecodeFrames. The caller owns all three, also when no store comes back.
-HGLOBAL PrepareAnimationDisplay(const AnimationHeader& header, BitmapDescription& bitmapInfo,
-                                std::span<const std::uint8_t> file, HPALETTE& palette);
+// The 16-entry logical palette (PC_NOCOLLAPSE) of the description's first 16 colours; null when
+// it cannot be made, and painting then uses the DC's palette.
+HPALETTE CreateAnimationPalette(const BitmapDescription& description);
 
 }  // namespace floxa

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "player/player.h"
-#include "player/texts.h"
+#include "winui/boxes_win32.h"
+#include "winui/texts.h"
+#include "winui/windowclass_win32.h"
 
 namespace floxa::player {
 
@@ -31,7 +33,7 @@ namespace {
 
 void RewriteDanceItem(const Player& player) {
     ModifyMenuW(GetSystemMenu(player.controller, FALSE), kDanceCommand, MF_BYCOMMAND | MF_STRING | player.playState,
-                kDanceCommand, kDanceItem);
+                kDanceCommand, ui::kDanceItem);
 }
 
 // Opens the file named in currentFileName and shows it; the play state follows what came of it.
@@ -59,10 +61,7 @@ void CloseAnimation(Player& player) {
 void OpenAnotherFile(Player& player, const wchar_t* failure) {
     CloseAnimation(player);
     CloseAnimationFile(player.file);  // every open must find the previous file released
-    if (!OpenCurrentFile(player)) {
-        MessageBoxW(player.controller, failure, kErrorCaption, MB_OK);
-        MessageBoxA(player.controller, player.currentFileName, "Error!", MB_OK);
-    }
+    if (!OpenCurrentFile(player)) ui::ShowOpenFailure(player.controller, failure, player.currentFileName);
     RewriteDanceItem(player);
 }
 
@@ -83,7 +82,7 @@ void ChooseFile(Player& player) {
     if (!GetOpenFileNameA(&ofn)) return;  // cancelled: whatever plays goes on
     std::memcpy(player.currentFileName, file, sizeof file);
     player.currentFileName[kFileNameSize - 1] = '\0';
-    OpenAnotherFile(player, kDialogOpenFailed);
+    OpenAnotherFile(player, ui::kNotAnAnimation);
 }
 
 void ToggleDance(Player& player) {
@@ -104,18 +103,18 @@ LRESULT Create(Player& player, HWND window, const CREATESTRUCTA& create) {
     OpenCurrentFile(player);  // silent at start-up, whatever happens
     HMENU menu = GetSystemMenu(window, FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kOpenCommand, kOpenItem);
-    AppendMenuW(menu, MF_STRING | player.playState, kDanceCommand, kDanceItem);
-    AppendMenuW(menu, MF_STRING, kStopCommand, kStopItem);
-    AppendMenuW(menu, MF_STRING, kSettingsCommand, kSettingsItem);
-    AppendMenuW(menu, MF_STRING, kHelpCommand, kHelpItem);
+    AppendMenuW(menu, MF_STRING, kOpenCommand, ui::kOpenItem);
+    AppendMenuW(menu, MF_STRING | player.playState, kDanceCommand, ui::kDanceItem);
+    AppendMenuW(menu, MF_STRING, kStopCommand, ui::kStopItem);
+    AppendMenuW(menu, MF_STRING, kSettingsCommand, ui::kSettingsItem);
+    AppendMenuW(menu, MF_STRING, kHelpCommand, ui::kHelpItem);
     return 0;
 }
 
 void Drop(Player& player, HDROP drop) {
     DragQueryFileA(drop, 0, player.currentFileName, kFileNameSize);
     DragFinish(drop);
-    OpenAnotherFile(player, kDropOpenFailed);
+    OpenAnotherFile(player, ui::kFileMissing);
 }
 
 void End(Player& player) {
@@ -129,15 +128,8 @@ void End(Player& player) {
 }  // namespace
 
 bool RegisterControllerClass(HINSTANCE instance) {
-    WNDCLASSA wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ControllerProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(5));
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kControllerClass;
-    return RegisterClassA(&wc) != 0;
+    return ui::RegisterWindowClass(instance, kControllerClass, ControllerProc, LoadIconA(instance, MAKEINTRESOURCEA(5)),
+                                   WHITE_BRUSH);
 }
 
 HWND CreateControllerWindow(HINSTANCE instance) {
@@ -147,6 +139,10 @@ HWND CreateControllerWindow(HINSTANCE instance) {
 
 LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Player& player = ThePlayer();
+    // A box runs its own message loop inside the handler that showed it, often the animation
+    // window's creation, tick or teardown. Opening, dropping, stopping or closing then would free
+    // or replace what that handler still uses, so they wait until the box has been answered.
+    const bool busy = ui::BoxIsUp();
     switch (message) {
         case WM_CREATE:
             return Create(player, window, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
@@ -160,14 +156,21 @@ LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;  // the icon is never opened into a window
         case WM_SYSCOMMAND:
             switch (wParam) {
-                case kOpenCommand: ChooseFile(player); return 0;
+                case kOpenCommand: if (!busy) ChooseFile(player); return 0;
                 case kDanceCommand: ToggleDance(player); return 0;
-                case kStopCommand: Stop(player); return 0;
+                case kStopCommand: if (!busy) Stop(player); return 0;
             }
             break;
         case WM_DROPFILES:
-            Drop(player, reinterpret_cast<HDROP>(wParam));
+            if (busy) {
+                DragFinish(reinterpret_cast<HDROP>(wParam));
+            } else {
+                Drop(player, reinterpret_cast<HDROP>(wParam));
+            }
             return 0;
+        case WM_CLOSE:
+            if (busy) return 0;
+            break;
         case WM_DESTROY:
             End(player);
             return 0;
@@ -184,7 +187,9 @@ int RunPlayer(HINSTANCE instance, const char* commandLine) {
     if (window == nullptr) return 0;
     ShowWindow(window, SW_SHOWMINIMIZED);
     UpdateWindow(window);
-    MSG msg;
+    MSG msg{};  // its wParam is the exit code, 0 also when the very first GetMessageA fails
+    // GetMessageA gives -1 on failure; the loop stops then too, where a test for non-zero would
+    // spin on the failing call for ever.
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "anim/animfile_win32.h"
+#include "anim/display_win32.h"
 #include "sound/adpcm.h"
+#include "sound/windowsound_win32.h"
 
 namespace floxa::player {
 
@@ -21,6 +24,15 @@ inline constexpr char kControllerClass[] = "FloxaForWin32";
 inline constexpr char kAnimationClass[] = "FLOXA";
 inline constexpr std::size_t kFileNameSize = 1024;
 
+// What the animation window holds while it shows the player's file. Made anew when the window is
+// created and released when it is destroyed, so a new window starts from nothing.
+struct PlayerAnimation {
+    AnimationDisplay display;
+    WindowSound sound;
+    std::int32_t sequenceCursor = 0;  // the next entry to show
+    std::uint32_t paintOffset = 0;    // where in the store the frame to paint starts
+};
+
 // Everything the player holds, program-wide: it has one controller and at most one animation.
 struct Player {
     HINSTANCE instance = nullptr;
@@ -32,6 +44,7 @@ struct Player {
     UINT playState = MF_GRAYED;
     // The ADPCM decoder runs on from clip to clip and from file to file for the whole run.
     AdpcmState adpcm;
+    PlayerAnimation animation;
 };
 
 Player& ThePlayer();

@@ -17,7 +17,8 @@ std::uint32_t WinmmSoundDevice::NegotiateDeviceRate(std::uint32_t clipRate) {
 
 bool WinmmSoundDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
                                   std::uint32_t deviceRate, std::uint32_t& pcmLength) {
-    pcm_[clip] = floxa::DecodeClip(state_, data.data(), static_cast<std::uint32_t>(data.size()), clipRate,
+    if (state_ == nullptr) return false;
+    pcm_[clip] = floxa::DecodeClip(*state_, data.data(), static_cast<std::uint32_t>(data.size()), clipRate,
                                    deviceRate, pcmLength);
     return pcm_[clip] != nullptr;
 }

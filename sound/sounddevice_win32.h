@@ -15,13 +15,14 @@ namespace floxa {
 class WinmmSoundDevice final : public SoundDevice {
 public:
     // Completions go to `window`; `state` is the program's decoder state, which runs on from clip
-    // to clip and from file to file.
-    WinmmSoundDevice(HWND window, AdpcmState& state) : window_(window), state_(state) {}
-    WinmmSoundDevice(const WinmmSoundDevice&) = delete;
-    WinmmSoundDevice& operator=(const WinmmSoundDevice&) = delete;
-    ~WinmmSoundDevice() { FreeClips(); }
+    // to clip and from file to file. A device that was never bound decodes and plays nothing.
+    void Bind(HWND window, AdpcmState& state) {
+        window_ = window;
+        state_ = &state;
+    }
 
-    // Frees every PCM buffer; the window calls it at teardown, after the end clip.
+    // Frees every PCM buffer; the window calls it at teardown, after the end clip. The device holds
+    // its buffers by handle, like a MappedFile: copies share them, and one of them frees them.
     void FreeClips();
     HGLOBAL Pcm(Clip clip) const { return pcm_[clip]; }
     const WaveVoice& Voice() const { return voice_; }
@@ -38,8 +39,8 @@ public:
     void Pause() override { Sleep(1); }
 
 private:
-    HWND window_;
-    AdpcmState& state_;
+    HWND window_ = nullptr;
+    AdpcmState* state_ = nullptr;
     std::array<HGLOBAL, 3> pcm_{};
     WaveVoice voice_;
 };

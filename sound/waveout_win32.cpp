@@ -1,5 +1,7 @@
 #include "sound/waveout_win32.h"
 
+#include "winui/boxes_win32.h"
+
 namespace floxa {
 
 namespace {
@@ -39,8 +41,6 @@ void FreeHeaderBlock(HGLOBAL headerBlock) {
 
 }  // namespace
 
-void ShowDeviceError() { MessageBoxW(nullptr, L"デバイスがオープンできません", L"error!!", MB_OK); }
-
 std::uint32_t NegotiateDeviceRate(std::uint32_t rate) { return NegotiateDeviceRate(rate, DeviceAccepts); }
 
 HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t byteCount, std::uint32_t rate,
@@ -62,11 +62,11 @@ HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t
                     reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW) != MMSYSERR_NOERROR) {
         device = nullptr;
         FreeHeaderBlock(block);
-        ShowDeviceError();
+        ui::ShowDeviceError();
         return nullptr;
     }
     if (waveOutPrepareHeader(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
-        ShowDeviceError();
+        ui::ShowDeviceError();
         waveOutUnprepareHeader(device, header, kHeaderSize);
         waveOutClose(device);
         device = nullptr;

@@ -32,7 +32,4 @@ int FinishVoiceIfDone(HWAVEOUT device, HGLOBAL headerBlock, WAVEHDR* header);
 // Cuts the buffer off and closes the voice.
 MMRESULT StopVoice(HWAVEOUT device, HGLOBAL headerBlock, WAVEHDR* header);
 
-// "The device cannot be opened", in the system's own Japanese whatever the ANSI code page.
-void ShowDeviceError();
-
 }  // namespace floxa

@@ -2,7 +2,7 @@
 screen, and the processor time it uses while it plays, at frame waits of 1 and 10 (17 and 170 ms).
 Prints the figures; asserts nothing.
 
-    python3 tests/bench/player_measure.py build/windows   (after tools/services.sh is sourced)
+    python3 tests/bench/player_measure.py build/windows   (after tools/scripts/services.sh is sourced)
 """
 
 import os
@@ -38,13 +38,13 @@ def cpu_seconds(pid):
 
 
 def main(build):
-    wine_run = os.path.join(os.path.dirname(__file__), "..", "wine-run.sh")
+    wine_run = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "scripts", "wine-run.sh")
     tools = e2e.Tools(wine_run, os.path.join(build, "e2e-bin"))
     screen = e2e.Screen()
     work = tempfile.mkdtemp(prefix="floxa_measure_")
     for wait in (1, 10):
         flx = os.path.join(work, f"wait{wait}.flx")
-        tools.run("make_fixture.exe", "player", flx, str(wait))
+        tools.run("makefixture.exe", "player", flx, str(wait))
         tools.run("flxtool.exe", "frames", flx, "--raw", flx + ".store")
         width, height, frames = e2e.read_animation(flx, flx + ".store")
         starts = []
@@ -63,7 +63,7 @@ def main(build):
             before = sum(cpu_seconds(p) for p in pids)
             time.sleep(10)
             used = sum(cpu_seconds(p) for p in pids) - before
-            tools.run("send_command.exe", "FloxaForWin32", "close")
+            tools.run("sendcommand.exe", "FloxaForWin32", "close")
             player.wait(timeout=30)
             print(f"frameWait {wait:2}: first frame after {starts[-1] * 1000:.0f} ms; "
                   f"processor time while playing {used / 10 * 100:.1f} % of one core")

@@ -25,48 +25,25 @@ def expected_frames(count):
     return shown
 
 
-class PlayerEndToEnd(unittest.TestCase):
+class Watching:
+    """Reads the player's window back from the X display into cls.timeline."""
+
     @classmethod
-    def setUpClass(cls):
+    def load(cls, kind):
         cls.dir = tempfile.mkdtemp(prefix="floxa_player_")
         cls.flx = os.path.join(cls.dir, "player.flx")
-        for args in (("make_fixture.exe", "player", cls.flx),
+        for args in (("makefixture.exe", kind, cls.flx),
                      ("flxtool.exe", "frames", cls.flx, "--raw", os.path.join(cls.dir, "store.raw")),
                      ("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)):
             done = TOOLS.run(*args)
             assert done.returncode == 0, (args, done.stderr)
         cls.width, cls.height, cls.frames = e2e.read_animation(cls.flx, os.path.join(cls.dir, "store.raw"))
-        cls.clips = {}
-        for name, rate in (("start", 7800), ("loop", 10400), ("end", 15600)):
-            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
-                cls.clips[name] = e2e.resample(f.read(), rate)
         cls.screen = e2e.Screen()
         cls.timeline = []  # (seconds since start, phase, frame index or None, geometry)
-        with e2e.null_sink("floxa_e2e_player") as sink:
-            env = dict(os.environ, PULSE_SINK=sink)
-            with e2e.recording(sink) as recorded:
-                cls.started = time.monotonic()
-                cls.player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx], env=env,
-                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                try:
-                    cls.watch("playing", 20, until_runs=9)
-                    cls.command(201)
-                    cls.watch("paused", 1.5)
-                    cls.command(201)
-                    cls.watch("resumed", 1.5)
-                    cls.command(203)
-                    cls.watch("stopped", 1.5)
-                    cls.window_after_stop = cls.screen.window("FLOXA")
-                    TOOLS.run("send_command.exe", "FloxaForWin32", "close")
-                    cls.exit_code = cls.player.wait(timeout=30)
-                finally:
-                    if cls.player.poll() is None:
-                        cls.player.kill()
-            cls.recording = recorded()
 
     @classmethod
     def command(cls, item):
-        sent = TOOLS.run("send_command.exe", "FloxaForWin32", "syscommand", str(item))
+        sent = TOOLS.run("sendcommand.exe", "FloxaForWin32", "syscommand", str(item))
         assert sent.returncode == 0, sent.stderr
 
     @classmethod
@@ -98,6 +75,36 @@ class PlayerEndToEnd(unittest.TestCase):
             if frame is not None and (phase is None or p == phase) and (not runs or runs[-1] != frame):
                 runs.append(frame)
         return runs
+
+class PlayerEndToEnd(Watching, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.load("player")
+        cls.clips = {}
+        for name, rate in (("start", 7800), ("loop", 10400), ("end", 15600)):
+            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
+                cls.clips[name] = e2e.resample(f.read(), rate)
+        with e2e.null_sink("floxa_e2e_player") as sink:
+            env = dict(os.environ, PULSE_SINK=sink)
+            with e2e.recording(sink) as recorded:
+                cls.started = time.monotonic()
+                cls.player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx], env=env,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    cls.watch("playing", 20, until_runs=9)
+                    cls.command(201)
+                    cls.watch("paused", 1.5)
+                    cls.command(201)
+                    cls.watch("resumed", 1.5)
+                    cls.command(203)
+                    cls.watch("stopped", 1.5)
+                    cls.window_after_stop = cls.screen.window("FLOXA")
+                    TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
+                    cls.exit_code = cls.player.wait(timeout=30)
+                finally:
+                    if cls.player.poll() is None:
+                        cls.player.kill()
+            cls.recording = recorded()
 
     def test_window_sits_at_the_top_left_with_the_frames_size(self):
         geometries = {g for _, p, _, g in self.timeline if p == "playing" and g}
@@ -145,6 +152,36 @@ class PlayerEndToEnd(unittest.TestCase):
         first = next(t for t, _, f, _ in self.timeline if f is not None)
         print(f"\nfirst frame on screen {first * 1000:.0f} ms after the process started", file=sys.stderr)
         self.assertLess(first, 10.0)
+
+
+class FileCutShortWhilePlaying(Watching, unittest.TestCase):
+    """A Linux program may cut the file short under the player (Windows' sharing rules bind only
+    Windows programs); the player shows what it loaded and reads the file no more."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.load("late")
+        cls.started = time.monotonic()
+        cls.player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            cls.watch("before", 20, until_runs=4)
+            os.truncate(cls.flx, 100)
+            cls.watch("after", 2.5)
+            cls.alive_after = cls.player.poll() is None
+            TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
+            cls.exit_code = cls.player.wait(timeout=30)
+        finally:
+            if cls.player.poll() is None:
+                cls.player.kill()
+
+    def test_it_plays_on_through_the_sequence_it_loaded(self):
+        self.assertTrue(self.alive_after)
+        self.assertEqual(self.exit_code, 0)
+        after = self.shown("after")
+        self.assertGreaterEqual(len(after), 6, after)
+        every = self.shown()
+        self.assertEqual(every, expected_frames(len(every)))
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ class SoundProgramRecording(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="floxa_sound_")
         cls.flx = os.path.join(cls.dir, "sound.flx")
-        made = TOOLS.run("make_fixture.exe", "sound", cls.flx)
+        made = TOOLS.run("makefixture.exe", "sound", cls.flx)
         assert made.returncode == 0, made.stderr
         decoded = TOOLS.run("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)
         assert decoded.returncode == 0, decoded.stderr
@@ -34,7 +34,7 @@ class SoundProgramRecording(unittest.TestCase):
         with e2e.null_sink("floxa_e2e_sound") as sink:
             env = dict(os.environ, PULSE_SINK=sink)
             with e2e.recording(sink) as recorded:
-                cls.run_ = TOOLS.run("sound_window.exe", cls.flx, str(destroy_after_ms), env=env)
+                cls.run_ = TOOLS.run("soundwindow.exe", cls.flx, str(destroy_after_ms), env=env)
             cls.recording = recorded()
         cls.events = dict(line.split() for line in cls.run_.stdout.splitlines())
 

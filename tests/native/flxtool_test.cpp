@@ -14,7 +14,7 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 namespace floxa {
 namespace {

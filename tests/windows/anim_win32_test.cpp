@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anim/animfile_win32.h"
+#include "anim/display_win32.h"
 #include "anim/frames.h"
 #include "anim/frames_win32.h"
 #include "anim/palette_win32.h"
@@ -140,11 +141,13 @@ TEST(PrepareAnimationDisplayTest, MakesDescriptionPaletteAndStore) {
     s.palette[5] = 0xF800;
     const auto bytes = WriteAnimation(s);
     const auto header = ParseAnimationHeader(bytes);
-    BitmapDescription description;
-    HPALETTE palette = nullptr;
-    HGLOBAL store = PrepareAnimationDisplay(*header, description, bytes, palette);
-    ASSERT_NE(store, nullptr);
+    AnimationDisplay display;
+    PrepareAnimationDisplay(display, *header, bytes);
+    const BitmapDescription& description = display.bitmapInfo;
+    const HPALETTE palette = display.palette;
+    ASSERT_NE(display.frameStore, nullptr);
     ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(display.frameSize, 8u * 3u);
     EXPECT_EQ(description.bmiHeader.biWidth, 6);
     EXPECT_EQ(description.bmiHeader.biHeight, 3);
 
@@ -162,49 +165,120 @@ TEST(PrepareAnimationDisplayTest, MakesDescriptionPaletteAndStore) {
         EXPECT_EQ(entries[i].peRed, description.bmiColors[i].rgbRed);
         EXPECT_EQ(entries[i].peBlue, description.bmiColors[i].rgbBlue);
     }
-    DeleteObject(palette);
-    GlobalFree(store);
+    ReleaseAnimationDisplay(display);
+    EXPECT_EQ(GetObjectType(palette), 0u);
+    EXPECT_EQ(display.frameStore, nullptr);
+    ReleaseAnimationDisplay(display);  // a second release finds nothing to free
 }
 
-TEST(PrepareAnimationDisplayTest, GdiPaintsAFrameFromTheStoreWithTheDescription) {
+// A 32-bit top-down DIB section to paint into, so that what GDI paints can be read back exactly.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width) {
+        BITMAPINFO target{};
+        target.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &target, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC Dc() const { return dc_; }
+    std::uint32_t At(int x, int y) const {
+        GdiFlush();
+        return static_cast<const std::uint32_t*>(bits_)[y * width_ + x] & 0xFFFFFF;
+    }
+
+private:
+    int width_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    void* bits_ = nullptr;
+};
+
+std::uint32_t Rgb(std::uint16_t word) {
+    const PaletteColour c = ExpandPaletteWord(word);
+    return std::uint32_t{c.red} << 16 | c.green << 8 | c.blue;
+}
+
+TEST(PrepareAnimationDisplayTest, PaintsAnyFrameAtAnyPlaceAndBlacknessBlanksIt) {
     AnimationSource s = test::PatternAnimation(1, 30, 4, 3);
     for (std::uint16_t i = 0; i < 16; ++i) s.palette[i] = PaletteWord(i * 16, 255 - i * 16, i * 8);
     const auto bytes = WriteAnimation(s);
-    const auto header = ParseAnimationHeader(bytes);
-    BitmapDescription description;
-    HPALETTE palette = nullptr;
-    HGLOBAL store = PrepareAnimationDisplay(*header, description, bytes, palette);
-    ASSERT_NE(store, nullptr);
+    AnimationDisplay display;
+    PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
+    ASSERT_NE(display.frameStore, nullptr);
 
-    // A 32-bit top-down DIB section to paint into, so the result can be read back exactly.
-    BITMAPINFO target{};
-    target.bmiHeader = {sizeof(BITMAPINFOHEADER), 30, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const FrameGeometry g = MeasureFrames(*header, bytes);
-    const auto* frames = static_cast<const std::uint8_t*>(GlobalLock(store));
+    Canvas canvas(40, 10);
+    const std::uint8_t* store = LockFrameStore(display);
+    ASSERT_NE(store, nullptr);
     const std::uint32_t frame = 2;
-    ASSERT_EQ(StretchDIBits(dc, 0, 0, 30, 4, 0, 0, 30, 4, frames + frame * g.frameSize,
-                            AsBitmapInfo(description), DIB_RGB_COLORS, SRCCOPY),
-              4);
-    GlobalUnlock(store);
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    PaintFrame(display, canvas.Dc(), store, 5, 3, frame * display.frameSize, SRCCOPY);
+    UnlockFrameStore(display);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 30; ++x) {
-            const PaletteColour c = ExpandPaletteWord(s.palette[test::PatternPixel(x, y, frame)]);
-            const std::uint32_t expected = std::uint32_t{c.red} << 16 | c.green << 8 | c.blue;
-            EXPECT_EQ(pixels[y * 30 + x] & 0xFFFFFF, expected) << x << "," << y;
+            EXPECT_EQ(canvas.At(5 + x, 3 + y), Rgb(s.palette[test::PatternPixel(x, y, frame)])) << x << "," << y;
         }
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteObject(palette);
-    GlobalFree(store);
+    EXPECT_EQ(canvas.At(4, 3), 0u);   // nothing beside the frame
+    EXPECT_EQ(canvas.At(35, 3), 0u);  // 30 columns of the 32-byte rows
+
+    store = LockFrameStore(display);
+    PaintFrame(display, canvas.Dc(), store, 5, 3, frame * display.frameSize, BLACKNESS);
+    UnlockFrameStore(display);
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(canvas.At(5 + x, 4), 0u);
+    ReleaseAnimationDisplay(display);
+}
+
+// Frames of 64 KiB and more: the last of three 256 x 256 frames starts 128 KiB into the store.
+TEST(PrepareAnimationDisplayTest, PaintsAFrameThatStartsPast64KiB) {
+    AnimationSource s = test::PatternAnimation(0, 256, 256, 3);
+    for (std::uint16_t i = 0; i < 16; ++i) s.palette[i] = PaletteWord(i * 16, i * 8, 255 - i * 16);
+    const auto bytes = WriteAnimation(s);
+    AnimationDisplay display;
+    PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
+    ASSERT_NE(display.frameStore, nullptr);
+    ASSERT_EQ(display.frameSize, 65536u);
+    Canvas canvas(256, 256);
+    const std::uint8_t* store = LockFrameStore(display);
+    PaintFrame(display, canvas.Dc(), store, 0, 0, 2 * display.frameSize, SRCCOPY);
+    UnlockFrameStore(display);
+    for (const auto& [x, y] : {std::pair{0, 0}, {255, 0}, {17, 100}, {0, 255}, {255, 255}}) {
+        EXPECT_EQ(canvas.At(x, y), Rgb(s.palette[test::PatternPixel(x, y, 2)])) << x << "," << y;
+    }
+    ReleaseAnimationDisplay(display);
+}
+
+// After it is built the display reads nothing of the file: a view that changes or goes away
+// under a running program changes nothing that is shown.
+TEST(PrepareAnimationDisplayTest, KeepsItsOwnCopyOfTheSequence) {
+    AnimationSource s = test::PatternAnimation(0, 8, 2, 4);
+    s.sequence = {3, 1, 2, 0, 2};
+    auto bytes = WriteAnimation(s);
+    AnimationDisplay display;
+    PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
+    std::fill(bytes.begin(), bytes.end(), 0xEE);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    const auto sequence = FrameSequence(display);
+    EXPECT_EQ(std::vector<std::uint8_t>(sequence.begin(), sequence.end()), (std::vector<std::uint8_t>{3, 1, 2, 0, 2}));
+    ReleaseAnimationDisplay(display);
+}
+
+// A pixel format that cannot be decoded leaves no store; everything else is there all the same.
+TEST(PrepareAnimationDisplayTest, WithoutFramesThereIsNothingToLock) {
+    auto bytes = WriteAnimation(test::PatternAnimation(0, 4, 4, 2));
+    PutBe16(bytes, 8, 2);
+    AnimationDisplay display;
+    PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
+    EXPECT_EQ(display.frameStore, nullptr);
+    EXPECT_EQ(LockFrameStore(display), nullptr);
+    EXPECT_NE(display.palette, nullptr);
+    ReleaseAnimationDisplay(display);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "sound/adpcm_win32.h"
 #include "sound/waveout_win32.h"
 #include "tests/support/fixtures.h"
-#include "tests/windows/dialog_catcher.h"
+#include "tests/windows/dialogcatcher.h"
 
 namespace floxa {
 namespace {

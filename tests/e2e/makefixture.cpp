@@ -1,7 +1,9 @@
 // Writes the animation files that the end-to-end tests play, with our own writer and encoder.
-//   make_fixture sound OUT.flx    start, loop and end clips of distinct sweeps at three clip rates
-//   make_fixture player OUT.flx [WAIT]   five frames (a pattern, then four solid colours) shown
+//   makefixture sound OUT.flx    start, loop and end clips of distinct sweeps at three clip rates
+//   makefixture player OUT.flx [WAIT]   five frames (a pattern, then four solid colours) shown
 //                                 in the order 2 3 1 4 with the loop back to 3, and the clips too
+//   makefixture late OUT.flx      the player's animation with its frame sequence last, some 40 KB
+//                                 into the file, far past the first page of the view
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -61,8 +63,13 @@ int main(int argc, char** argv) {
         s = test::PatternAnimation(0, 8, 8, 2);
     } else if (kind == "player" && (argc == 3 || argc == 4)) {
         s = PlayerAnimation(static_cast<std::uint16_t>(argc == 4 ? std::atoi(argv[3]) : 20));
+    } else if (kind == "late" && argc == 3) {
+        s = PlayerAnimation(20);
+        s.order = {Block::Frames, Block::Palette, Block::StartClip, Block::LoopClip, Block::EndClip, Block::Sequence};
+        s.gap = 6000;
     } else {
-        std::fputs("usage: make_fixture sound OUT.flx | make_fixture player OUT.flx [WAIT]\n", stderr);
+        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late OUT.flx\n",
+                   stderr);
         return 2;
     }
     AddClips(s);

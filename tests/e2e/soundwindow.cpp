@@ -5,11 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "anim/animfile_win32.h"
-#include "sound/sounddevice_win32.h"
-#include "sound/soundprogram.h"
+#include "sound/windowsound_win32.h"
 
 namespace {
 
@@ -21,9 +19,8 @@ constexpr UINT_PTR kDestroyTimer = 2;
 struct Probe {
     MappedFile file;
     AnimationHeader header;
-    SoundProgram program;
+    WindowSound sound;
     AdpcmState adpcm;
-    std::optional<WinmmSoundDevice> device;
     DWORD started = 0;
     UINT destroyAfter = 0;
 } probe;
@@ -36,32 +33,28 @@ void Note(const char* event) {
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
         case WM_CREATE:
-            probe.device.emplace(window, probe.adpcm);
-            ResetSoundProgram(probe.program);
-            StartSoundProgram(probe.program, *probe.device, probe.header, FileBytes(probe.file));
-            Note(probe.program.phase == kStartPlaying ? "start-playing" : "start-finished");
+            StartWindowSound(probe.sound, window, probe.adpcm, probe.header, FileBytes(probe.file));
+            Note(probe.sound.program.phase == kStartPlaying ? "start-playing" : "start-finished");
             SetTimer(window, kFrameTimer, probe.header.frameWait * 17u, nullptr);
             SetTimer(window, kDestroyTimer, probe.destroyAfter, nullptr);
             return 0;
         case WM_TIMER:
             if (wp == kDestroyTimer) {
                 DestroyWindow(window);
-            } else if (probe.program.phase == kStartFinished) {
-                StartLoopClip(probe.program, *probe.device);
+            } else if (ClaimSoundTick(probe.sound)) {
                 Note("loop-started");
             }
             return 0;
         case MM_WOM_DONE:
-            Note(probe.program.phase == kStartPlaying ? "start-done" : "loop-done");
-            HandleWaveDone(probe.program, *probe.device);
+            Note(probe.sound.program.phase == kStartPlaying ? "start-done" : "loop-done");
+            HandleWindowWaveDone(probe.sound);
             return 0;
         case WM_DESTROY: {
             KillTimer(window, kFrameTimer);
             KillTimer(window, kDestroyTimer);
             Note("destroy-begins");
-            EndSoundProgram(probe.program, *probe.device);
+            EndWindowSound(probe.sound);
             Note("end-clip-over");
-            probe.device.reset();
             PostQuitMessage(0);
             return 0;
         }
@@ -73,7 +66,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs("usage: sound_window FILE.flx MILLISECONDS\n", stderr);
+        std::fputs("usage: soundwindow FILE.flx MILLISECONDS\n", stderr);
         return 2;
     }
     probe.started = GetTickCount();

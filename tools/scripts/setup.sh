@@ -29,5 +29,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/tools/wineprefix.sh"
+here=$(cd "$(dirname "$0")/../.." && pwd)
+"$here/tools/scripts/wineprefix.sh"

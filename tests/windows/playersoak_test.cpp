@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "player/animation_window.h"
 #include "player/player.h"
 #include "sound/adpcm.h"
 #include "tests/support/fixtures.h"
@@ -82,7 +81,7 @@ TEST(PlayerSoak, SwitchingFilesHundredsOfTimesLeaksNothing) {
         SendMessageA(controller, WM_DROPFILES, reinterpret_cast<WPARAM>(Drop(files[i % 2])), 0);
         HWND animation = ThePlayer().animationWindow;
         ASSERT_NE(animation, nullptr);
-        palettes.push_back(TheAnimation()->palette);
+        palettes.push_back(ThePlayer().animation.display.palette);
         for (int t = 0; t < 3; ++t) SendMessageA(animation, WM_TIMER, 1, 0);  // hand over to the loop, step
         SendMessageA(animation, WM_PAINT, 0, 0);
         if (i % 5 == 0) SendMessageA(controller, WM_SYSCOMMAND, kStopCommand, 0);

@@ -3,12 +3,12 @@
 # the native suite, the same suite under ASan/UBSan with a bounded fuzz run, and the Windows
 # programs' tests under Wine.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here"
 
-bash tools/setup.sh
-source tools/services.sh
-export WINEPREFIX=$(bash tools/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
+bash tools/scripts/setup.sh
+source tools/scripts/services.sh
+export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
 # One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
 wineserver -p30
 

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     using namespace floxa;
     if (argc != 3) {
-        std::fputs("usage: make_long_clip OUT BYTES\n", stderr);
+        std::fputs("usage: makelongclip OUT BYTES\n", stderr);
         return 2;
     }
     AnimationSource s = test::PatternAnimation(0, 8, 8, 2);

@@ -3,23 +3,23 @@
 # With a display, the player opens there: close it from its icon's system menu. Without one, it
 # plays on Xvfb for a few seconds and leaves a screenshot and a recording of its sound.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here"
 
-bash tools/setup.sh >/dev/null
+bash tools/scripts/setup.sh >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows >/dev/null
-export WINEPREFIX=$(bash tools/wineprefix.sh)
+export WINEPREFIX=$(bash tools/scripts/wineprefix.sh)
 bin=build/windows
 demo=$bin/demo/demo.flx
 player=$bin/player/flxwin.exe
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "Playing $demo in flxwin.exe; close it from its icon's system menu."
-  exec tests/wine-run.sh "$player" "$demo"
+  exec tools/scripts/wine-run.sh "$player" "$demo"
 fi
 
-source tools/services.sh
+source tools/scripts/services.sh
 out=$here/build/demo-run
 mkdir -p "$out"
 stream_format=(--format=s16le --rate=44100 --channels=1 --latency-msec=200)
@@ -30,13 +30,13 @@ parec -d "$FLOXA_SINK.monitor" "${stream_format[@]}" --file-format=wav "$out/flx
 recorder=$!
 for _ in $(seq 100); do [ "$(stat -c %s "$out/flxwin-demo.wav" 2>/dev/null || echo 0)" -gt 4096 ] && break; sleep 0.05; done
 
-tests/wine-run.sh "$player" "$demo" &
+tools/scripts/wine-run.sh "$player" "$demo" &
 playing=$!
 sleep 6
 import -window root "$out/flxwin-demo-screen.png"
 convert "$out/flxwin-demo-screen.png" -crop 120x90+0+0 +repage -scale 400% "$out/flxwin-demo.png"
 # Close the player as its system menu's close would: the end clip plays, then it exits.
-tests/wine-run.sh "$bin/tests/e2e/send_command.exe" FloxaForWin32 close
+tools/scripts/wine-run.sh "$bin/tests/e2e/sendcommand.exe" FloxaForWin32 close
 wait "$playing" || true
 sleep 1
 kill -INT "$recorder"; wait "$recorder" || true

@@ -11,6 +11,24 @@ namespace {
 // The built program, by its Unix path, which Wine reaches through drive Z:.
 const std::string kProgram = std::string("Z:") + FLXWIN_PATH;
 
+BOOL CALLBACK NoteLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR found) {
+    reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
+    return TRUE;
+}
+
+TEST(PlayerResources, EveryResourceIsJapanese) {
+    HMODULE module = LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << kProgram;
+    const std::pair<int, int> resources[] = {{14, 5}, {3, 1}, {16, 1}};  // icon group, icon, version
+    for (const auto& [type, id] : resources) {
+        std::vector<WORD> languages;
+        EnumResourceLanguagesA(module, MAKEINTRESOURCEA(type), MAKEINTRESOURCEA(id), NoteLanguage,
+                               reinterpret_cast<LONG_PTR>(&languages));
+        EXPECT_EQ(languages, std::vector<WORD>{0x0411}) << "type " << type << " id " << id;
+    }
+    FreeLibrary(module);
+}
+
 TEST(PlayerResources, IconGroupFiveHoldsIconOne) {
     HMODULE module = LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr) << kProgram;

@@ -1,0 +1,140 @@
+// The device error box comes up inside the animation window's creation, its hand-over tick or its
+// teardown, and runs its own message loop there. Whatever the user does meanwhile (stop, open, drop,
+// close, and the timer's ticks that keep coming) must leave what the interrupted handler uses alone,
+// and the player must be whole once the box is answered.
+#include <memory>
+
+#include "sound/waveout.h"
+#include "sound/waveout_win32.h"
+#include "tests/windows/dialogcatcher.h"
+#include "tests/windows/playerfixture.h"
+#include "tests/windows/refuseddevice.h"
+#include "winui/texts.h"
+
+namespace floxa::player {
+namespace {
+
+enum class BoxDuring { Creation, HandOver, Teardown };
+
+struct BoxCase {
+    const char* name;
+    BoxDuring during;
+    Clip refused;
+};
+
+class PlayerBoxTest : public PlayerTest, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        AdpcmState state;
+        AnimationSource s = test::PatternAnimation(0, 20, 10, 3);
+        // Each clip at a rate of its own, so that the device can refuse exactly one of them.
+        s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.01, 7800)), 2};
+        s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.05, 10400)), 3};
+        s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.01, 15600)), 4};
+        clips_ = Make("clips.flx", WriteAnimation(s));
+        current_ = this;
+    }
+    void TearDown() override {
+        current_ = nullptr;
+        PlayerTest::TearDown();
+    }
+
+    static DWORD DeviceRate(Clip clip) {
+        constexpr std::uint32_t kClipRates[] = {7800, 10400, 15600};
+        return NegotiateDeviceRate(kClipRates[clip]);
+    }
+
+    // All that a user or the system could do while the box is up.
+    static void Meddle(const CaughtBox&) {
+        PlayerBoxTest& t = *current_;
+        // During the start-up box the controller's own creation has not returned yet.
+        const HWND controller = ThePlayer().controller;
+        t.controllerEnabledDuringBox_ = IsWindowEnabled(controller) != FALSE;
+        SendMessageA(controller, WM_SYSCOMMAND, kStopCommand, 0);
+        SendMessageA(controller, WM_SYSCOMMAND, kOpenCommand, 0);
+        SendMessageA(controller, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({t.other_})), 0);
+        SendMessageA(controller, WM_CLOSE, 0, 0);
+        if (HWND animation = t.Animation()) {
+            SendMessageA(animation, WM_TIMER, 1, 0);
+            SendMessageA(animation, WM_TIMER, 1, 0);
+            RedrawWindow(animation, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            SendMessageA(animation, WM_CLOSE, 0, 0);
+        }
+        Pump();
+    }
+
+    std::string clips_;
+    bool controllerEnabledDuringBox_ = true;
+    static inline PlayerBoxTest* current_ = nullptr;
+};
+
+TEST_P(PlayerBoxTest, NothingDoneWhileTheDeviceBoxIsUpBreaksThePlayer) {
+    const BoxCase& c = GetParam();
+    RefusedDevice device({DeviceRate(c.refused)});
+    ASSERT_TRUE(device.Installed());
+    std::unique_ptr<DialogCatcher> catcher;
+    if (c.during == BoxDuring::Creation) {
+        catcher = std::make_unique<DialogCatcher>();
+        catcher->whileUp = Meddle;
+        catcher->openAnswer = other_;
+    }
+    Start(clips_);
+    ASSERT_NE(Animation(), nullptr);
+    if (c.during == BoxDuring::HandOver) {
+        // The start clip plays out; the next tick hands over to the loop clip, which is refused.
+        const DWORD started = GetTickCount();
+        while (ThePlayer().animation.sound.program.phase != kStartFinished && GetTickCount() - started < 3000) {
+            Pump();
+            Sleep(1);
+        }
+        ASSERT_EQ(ThePlayer().animation.sound.program.phase, kStartFinished);
+    }
+    if (c.during != BoxDuring::Creation) {
+        catcher = std::make_unique<DialogCatcher>();
+        catcher->whileUp = Meddle;
+        catcher->openAnswer = other_;
+    }
+    if (c.during == BoxDuring::HandOver) Tick();
+    if (c.during == BoxDuring::Teardown) Command(kStopCommand);
+
+    ASSERT_EQ(catcher->boxes.size(), 1u);
+    EXPECT_EQ(catcher->boxes[0].text, ui::kDeviceFailed);
+    EXPECT_EQ(catcher->boxes[0].caption, ui::kDeviceCaption);
+    EXPECT_EQ(catcher->boxes[0].owner, nullptr);
+    EXPECT_EQ(catcher->boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_FALSE(controllerEnabledDuringBox_) << "the box is task-modal";
+    EXPECT_EQ(catcher->openDialogs, 0);
+    EXPECT_TRUE(IsWindowEnabled(controller_));
+    catcher.reset();
+
+    // What the interrupted handler was doing has been done, and only that.
+    EXPECT_EQ(std::string(ThePlayer().currentFileName), clips_);
+    EXPECT_NE(ThePlayer().file.view, nullptr);
+    EXPECT_TRUE(IsWindow(controller_));
+    if (c.during == BoxDuring::Teardown) {
+        EXPECT_EQ(Animation(), nullptr);
+        EXPECT_EQ(ThePlayer().animationWindow, nullptr);
+        EXPECT_TRUE(DanceState() & MF_GRAYED);
+    } else {
+        EXPECT_EQ(ThePlayer().animationWindow, Animation());
+        EXPECT_NE(ThePlayer().animation.display.frameStore, nullptr);
+        EXPECT_EQ(DanceState() & (MF_CHECKED | MF_GRAYED), static_cast<UINT>(MF_CHECKED));
+        const std::int32_t phase = ThePlayer().animation.sound.program.phase;
+        EXPECT_EQ(phase, c.during == BoxDuring::HandOver ? kLoopPlaying : kStartFinished);
+        for (int i = 0; i < 4; ++i) Tick();
+    }
+    // And the player goes on: a later drop opens and plays.
+    SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_})), 0);
+    ExpectOtherFilePlaying();
+    EXPECT_GT(RefusedDevice::refused, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBox, PlayerBoxTest,
+                         ::testing::Values(BoxCase{"StartClip", BoxDuring::Creation, kStartClip},
+                                           BoxCase{"LoopClip", BoxDuring::HandOver, kLoopClip},
+                                           BoxCase{"EndClip", BoxDuring::Teardown, kEndClip}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace floxa::player
