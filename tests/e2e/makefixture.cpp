@@ -4,6 +4,10 @@
 //                                 in the order 2 3 1 4 with the loop back to 3, and the clips too
 //   makefixture late OUT.flx      the player's animation with its frame sequence last, some 40 KB
 //                                 into the file, far past the first page of the view
+//   makefixture other OUT.flx     another animation whose clips are other sweeps than the player's
+// Every clip ends in a little silence, which brings the decoder back to its resting state (the
+// smallest step, the middle level): the programs' decoder runs on from file to file, and a clip
+// decodes to the same samples whatever was decoded before it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,11 +37,24 @@ std::vector<std::uint8_t> Sweep(double fromHz, double toHz, double seconds, std:
     return pcm;
 }
 
+ClipSource Clip(AdpcmState& state, std::vector<std::uint8_t> pcm, std::uint16_t rateCode, std::uint32_t rate) {
+    pcm.insert(pcm.end(), rate / 50, 128);
+    return {EncodeAdpcm(state, pcm), rateCode};
+}
+
 void AddClips(AnimationSource& s) {
     AdpcmState state;  // one state through the clips, in the order the programs decode them
-    s.startClip = {EncodeAdpcm(state, Sweep(300, 1200, 0.5, 7800)), 2};
-    s.loopClip = {EncodeAdpcm(state, Sweep(1600, 500, 0.4, 10400)), 3};
-    s.endClip = {EncodeAdpcm(state, Sweep(400, 2400, 0.6, 15600)), 4};
+    s.startClip = Clip(state, Sweep(300, 1200, 0.5, 7800), 2, 7800);
+    s.loopClip = Clip(state, Sweep(1600, 500, 0.4, 10400), 3, 10400);
+    s.endClip = Clip(state, Sweep(400, 2400, 0.6, 15600), 4, 15600);
+}
+
+void AddOtherClips(AnimationSource& s) {
+    AdpcmState state;
+    // Bands and slopes of their own, so that no tenth of a second of one clip passes for another's.
+    s.startClip = Clip(state, Sweep(2600, 3400, 0.5, 15600), 4, 15600);
+    s.loopClip = Clip(state, Sweep(150, 280, 0.4, 7800), 2, 7800);
+    s.endClip = Clip(state, Sweep(3700, 2700, 0.6, 10400), 3, 10400);
 }
 
 AnimationSource PlayerAnimation(std::uint16_t frameWait) {
@@ -67,8 +84,12 @@ int main(int argc, char** argv) {
         s = PlayerAnimation(20);
         s.order = {Block::Frames, Block::Palette, Block::StartClip, Block::LoopClip, Block::EndClip, Block::Sequence};
         s.gap = 6000;
+    } else if (kind == "other" && argc == 3) {
+        s = test::PatternAnimation(0, 24, 16, 3);
+        AddOtherClips(s);
+        return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
     } else {
-        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late OUT.flx\n",
+        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late|other OUT.flx\n",
                    stderr);
         return 2;
     }

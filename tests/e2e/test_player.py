@@ -184,6 +184,83 @@ class FileCutShortWhilePlaying(Watching, unittest.TestCase):
         self.assertEqual(every, expected_frames(len(every)))
 
 
+def decoded_clips(flx, rates):
+    """The clips as the programs decode them, by flxtool, at the recording's rate."""
+    out = tempfile.mkdtemp(prefix="floxa_clips_")
+    done = TOOLS.run("flxtool.exe", "sound", flx, "--raw", "--out", out)
+    assert done.returncode == 0, done.stderr
+    clips = {}
+    for name, rate in rates.items():
+        with open(os.path.join(out, f"{name}.raw"), "rb") as f:
+            clips[name] = e2e.resample(f.read(), rate)
+    return clips
+
+
+class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
+    """Another file opened while the loop clip plays: the playing clip is cut, the end clip plays
+    to its end, and only then the new file's start clip. The same with the same file again."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="floxa_switch_")
+        cls.a = os.path.join(cls.dir, "a.flx")
+        cls.b = os.path.join(cls.dir, "b.flx")
+        for kind, path in (("player", cls.a), ("other", cls.b)):
+            done = TOOLS.run("makefixture.exe", kind, path)
+            assert done.returncode == 0, done.stderr
+        cls.clips = {"a": decoded_clips(cls.a, {"start": 7800, "loop": 10400, "end": 15600}),
+                     "b": decoded_clips(cls.b, {"start": 15600, "loop": 7800, "end": 10400})}
+        with e2e.null_sink("floxa_e2e_player") as sink:
+            env = dict(os.environ, PULSE_SINK=sink)
+            with e2e.recording(sink) as recorded:
+                player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.a], env=env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    # Wine path of a Unix file: drive Z: is the root.
+                    for path in (cls.b, cls.a):
+                        time.sleep(2.5)  # into the loop clip
+                        sent = TOOLS.run("sendcommand.exe", "FloxaForWin32", "open", "Z:" + path.replace("/", "\\"))
+                        assert sent.returncode == 0, sent.stderr
+                    time.sleep(2.5)
+                    TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
+                    cls.exit_code = player.wait(timeout=30)
+                finally:
+                    if player.poll() is None:
+                        player.kill()
+            cls.recording = recorded()
+
+    def passes(self, file, clip):
+        return e2e.passes(self.recording, self.clips[file][clip])
+
+    def test_each_end_clip_plays_out_before_the_next_start_clip(self):
+        self.assertEqual(self.exit_code, 0)
+        a_starts, a_start_count = self.passes("a", "start")
+        a_ends, a_end_count = self.passes("a", "end")
+        b_starts, b_start_count = self.passes("b", "start")
+        b_ends, b_end_count = self.passes("b", "end")
+        self.assertEqual(len(a_starts), 2, a_starts)  # the first file, then the same file again
+        self.assertEqual(len(a_ends), 2, a_ends)
+        self.assertEqual(len(b_starts), 1, b_starts)
+        self.assertEqual(len(b_ends), 1, b_ends)
+        tolerance = e2e.RATE // 20
+        for end, count, following in ((a_ends[0], a_end_count, b_starts[0]), (b_ends[0], b_end_count, a_starts[1])):
+            self.assertTrue(e2e.complete(end.heard, count, from_the_start=False), end)
+            self.assertGreaterEqual(following.first, end.end - tolerance, (end, following))
+        for start, count in ((b_starts[0], b_start_count), (a_starts[1], a_start_count)):
+            self.assertTrue(e2e.complete(start.heard, count, from_the_start=False), start)
+
+    def test_no_loop_pass_begins_once_the_end_clip_has(self):
+        a_loops, _ = self.passes("a", "loop")
+        b_loops, _ = self.passes("b", "loop")
+        a_ends, _ = self.passes("a", "end")
+        b_ends, _ = self.passes("b", "end")
+        a_starts, _ = self.passes("a", "start")
+        self.assertGreaterEqual(len(a_loops), 2, a_loops)
+        self.assertGreaterEqual(len(b_loops), 2, b_loops)
+        self.assertFalse([p for p in a_loops if a_ends[0].first <= p.first < a_starts[1].first], a_loops)
+        self.assertFalse([p for p in b_loops if p.first >= b_ends[0].first], b_loops)
+
+
 if __name__ == "__main__":
     TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -109,6 +109,77 @@ TEST_F(PlayerTest, AfterCreationTheWindowReadsNothingOfTheFile) {
     EXPECT_EQ(Animation(), nullptr);
 }
 
+TEST_F(PlayerTest, TheLoopPointDecidesWhatRepeats) {
+    struct Row {
+        std::vector<std::uint8_t> sequence;
+        std::uint16_t loopStart;
+        std::vector<std::uint32_t> shown;
+    };
+    const Row rows[] = {
+        {{3, 1, 2}, 0, {3, 1, 2, 3, 1, 2, 3}},  // the whole sequence repeats
+        {{3, 1, 2}, 2, {3, 1, 2, 2, 2, 2, 2}},  // only the last entry, after the first pass
+        {{2}, 0, {2, 2, 2, 2, 2, 2, 2}},        // one entry, shown on every step
+    };
+    for (const Row& row : rows) {
+        AnimationSource s = test::PatternAnimation(0, 8, 4, 4);
+        s.sequence = row.sequence;
+        s.loopStart = row.loopStart;
+        Start(Make("loop" + std::to_string(row.loopStart) + "_" + std::to_string(row.sequence.size()) + ".flx",
+                   WriteAnimation(s)));
+        ASSERT_NE(Animation(), nullptr);
+        Tick();  // the sound's tick
+        std::vector<std::uint32_t> shown;
+        for (std::size_t i = 0; i < row.shown.size(); ++i) {
+            Tick();
+            shown.push_back(ShownFrame());
+        }
+        EXPECT_EQ(shown, row.shown) << "loopStart " << row.loopStart;
+        Finish();
+    }
+}
+
+// The header's reserved bytes mean nothing: a file that fills them shows the same pictures and
+// plays the same sound as one that leaves them 0.
+TEST_F(PlayerTest, ReservedHeaderBytesChangeNothingShownOrPlayed) {
+    AdpcmState state;
+    AnimationSource s = test::PatternAnimation(1, 12, 6, 3);
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.01, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.01, 3900)), 0};
+    s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.01, 15600)), 4};
+    const auto plain = WriteAnimation(s);
+    auto filled = plain;
+    for (std::size_t i : {6, 7}) filled[i] = 0xA5;
+    for (std::size_t i = 32; i < 46; ++i) filled[i] = static_cast<std::uint8_t>(0x5A + i);
+    for (std::size_t i = 76; i < 128; ++i) filled[i] = static_cast<std::uint8_t>(0xC3 ^ i);
+
+    auto bytes = [](HGLOBAL block) {
+        const auto* p = static_cast<const std::uint8_t*>(GlobalLock(block));
+        std::vector<std::uint8_t> v(p, p + GlobalSize(block));
+        GlobalUnlock(block);
+        return v;
+    };
+    std::vector<std::vector<std::uint8_t>> seen[2];
+    const std::string files[] = {Make("plain.flx", plain), Make("filled.flx", filled)};
+    for (int f = 0; f < 2; ++f) {
+        ThePlayer().adpcm = {};  // the decoder runs on from file to file; start both alike
+        Start(files[f]);
+        const PlayerAnimation& a = ThePlayer().animation;
+        ASSERT_NE(a.display.frameStore, nullptr);
+        const auto* info = reinterpret_cast<const std::uint8_t*>(&a.display.bitmapInfo);
+        seen[f].push_back(bytes(a.display.frameStore));
+        seen[f].emplace_back(info, info + sizeof a.display.bitmapInfo);
+        const auto sequence = FrameSequence(a.display);
+        seen[f].emplace_back(sequence.begin(), sequence.end());
+        for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) {
+            ASSERT_NE(a.sound.device.Pcm(clip), nullptr) << clip;
+            seen[f].push_back(bytes(a.sound.device.Pcm(clip)));
+            seen[f].push_back({static_cast<std::uint8_t>(a.sound.program.deviceRate[clip] / 100)});
+        }
+        Finish();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 TEST_F(PlayerTest, DancePausesAndResumesFromWhereItStopped) {
     Start(good_);
     Tick();

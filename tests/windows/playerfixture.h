@@ -68,11 +68,17 @@ protected:
     }
 
     void TearDown() override {
+        Finish();
+        for (const auto& p : paths_) DeleteFileA(p.c_str());
+    }
+
+    // Ends the player as the system would, so that a test can Start it again.
+    void Finish() {
         if (controller_) DestroyWindow(controller_);
+        controller_ = nullptr;
         Pump();
         UnregisterClassA(kAnimationClass, GetModuleHandleA(nullptr));
         CloseAnimationFile(ThePlayer().file);
-        for (const auto& p : paths_) DeleteFileA(p.c_str());
     }
 
     std::string Make(const std::string& leaf, const std::vector<std::uint8_t>& bytes) {

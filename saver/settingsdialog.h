@@ -1,0 +1,23 @@
+// The settings dialog (resource 2003): shows the settings file's values in its controls and writes
+// them back on OK.
+#pragma once
+
+#include <windows.h>
+
+namespace floxa::saver {
+
+inline constexpr int kSettingsDialog = 2003;
+inline constexpr int kFileNameEdit = 1000;
+inline constexpr int kBrowseButton = 1001;
+inline constexpr int kHeaderWaitRadio = 1002;
+inline constexpr int kCustomWaitRadio = 1003;
+inline constexpr int kSoundCheck = 1007;
+inline constexpr int kWaitEdit = 1010;
+inline constexpr int kFigureCountEdit = 1011;
+
+// The dialog keeps nothing between messages: the controls hold the values, and each message that
+// needs the settings reads or builds a fresh record. Ends with 1 for OK (after saving) and 2 for
+// Cancel, Escape or the close box (saving nothing).
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace floxa::saver

@@ -1,0 +1,238 @@
+// The settings dialog run for real: DialogBoxParamA on the resources built into FLXSCRS.SCR, with
+// the dialog procedure of this process, driven from a timer inside its modal loop the way a user
+// would: reading the controls, typing, clicking, browsing, and closing it by every way there is.
+#include "saver/settingsdialog.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "tests/windows/saverdialogrun.h"
+#include "tests/windows/saverini.h"
+
+namespace floxa::saver {
+namespace {
+
+using test::Checked;
+using test::Click;
+using test::DialogRun;
+using test::Entries;
+using test::ReadOnly;
+using test::Text;
+
+// What the controls show when the dialog has opened.
+struct Shown {
+    std::string fileName;
+    bool headerWait, customWait, waitReadOnly;
+    std::string wait;
+    bool sound;
+    std::string figureCount;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ReadControls(HWND d) {
+    return {Text(d, kFileNameEdit), Checked(d, kHeaderWaitRadio), Checked(d, kCustomWaitRadio),
+            ReadOnly(d, kWaitEdit),  Text(d, kWaitEdit),           Checked(d, kSoundCheck),
+            Text(d, kFigureCountEdit)};
+}
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << "{\"" << s.fileName << "\", header " << s.headerWait << ", custom " << s.customWait << ", read-only "
+               << s.waitReadOnly << ", wait \"" << s.wait << "\", sound " << s.sound << ", count \"" << s.figureCount
+               << "\"}";
+}
+
+Entries Sorted(Entries entries) {
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string TempFile(const std::string& leaf) {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    const std::string path = std::string(dir) + "floxa_saver_" + std::to_string(GetCurrentProcessId()) + "_" + leaf;
+    test::WriteWholeFile(path, "not read by the dialog");
+    return path;
+}
+
+TEST(SaverDialog, WithoutAFileItShowsTheDefaultsAndOkWritesThemAll) {
+    test::SettingsFileGuard file;
+    DialogRun run;
+    Shown shown{};
+    run.script = [&](HWND d) {
+        shown = ReadControls(d);
+        Click(d, IDOK);
+    };
+    EXPECT_EQ(run.Run(), IDOK);
+    EXPECT_EQ(shown, (Shown{"", true, false, true, "10", true, "1"}));
+    EXPECT_EQ(file.Section(), (Entries{"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=ON", "FLOXING=1"}));
+}
+
+TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
+    const struct {
+        const char* name;
+        std::string ini;
+        Shown shown;
+        Entries written;
+    } cases[] = {
+        {"the exact words",
+         "[ScreenSaver]\r\nFILENAME=C:\\a\\cat.flx\r\nWAITUSE=CUSTOM\r\nWAIT=25\r\nSOUND=ON\r\nFLOXING=7\r\n",
+         {"C:\\a\\cat.flx", false, true, false, "25", true, "7"},
+         {"FILENAME=C:\\a\\cat.flx", "WAITUSE=CUSTOM", "WAIT=25", "SOUND=ON", "FLOXING=7"}},
+        {"lower case loads as 0 and is written back as DEFAULT and OFF",
+         "[ScreenSaver]\r\nWAITUSE=custom\r\nWAIT=4\r\nSOUND=on\r\n",
+         {"", true, false, true, "4", false, "1"},
+         {"FILENAME=", "WAITUSE=DEFAULT", "WAIT=4", "SOUND=OFF", "FLOXING=1"}},
+        {"mixed case and other words", "[ScreenSaver]\r\nWAITUSE=Custom\r\nSOUND=yes\r\n",
+         {"", true, false, true, "10", false, "1"},
+         {"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=OFF", "FLOXING=1"}},
+        {"a count of 100 stays 100 in the file", "[ScreenSaver]\r\nFLOXING=100\r\n",
+         {"", true, false, true, "10", true, "100"},
+         {"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=ON", "FLOXING=100"}},
+        {"a negative wait shows unsigned and comes back unchanged", "[ScreenSaver]\r\nWAIT=-5\r\n",
+         {"", true, false, true, "4294967291", true, "1"},
+         {"FILENAME=", "WAITUSE=DEFAULT", "WAIT=-5", "SOUND=ON", "FLOXING=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SettingsFileGuard file;
+        file.Write(c.ini);
+        DialogRun run;
+        Shown shown{};
+        run.script = [&](HWND d) {
+            shown = ReadControls(d);
+            Click(d, IDOK);
+        };
+        EXPECT_EQ(run.Run(), IDOK);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Sorted(file.Section()), Sorted(c.written)) << "keys already in the file keep their places";
+    }
+}
+
+TEST(SaverDialog, WhatIsTypedIsSavedAsUnsignedNumbersOr0) {
+    const struct {
+        std::string wait, figureCount;
+        const char* savedWait;
+        const char* savedCount;
+    } cases[] = {
+        {"abc", "xyz", "WAIT=0", "FLOXING=0"},
+        {"x7", "a12", "WAIT=0", "FLOXING=0"},
+        {"", "", "WAIT=0", "FLOXING=0"},
+        {"3", "100", "WAIT=3", "FLOXING=100"},
+        {" 7", "064", "WAIT=7", "FLOXING=64"},
+        {"4294967295", "2147483648", "WAIT=-1", "FLOXING=-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait + " / " + c.figureCount);
+        test::SettingsFileGuard file;
+        DialogRun run;
+        run.script = [&](HWND d) {
+            SetDlgItemTextA(d, kWaitEdit, c.wait.c_str());
+            SetDlgItemTextA(d, kFigureCountEdit, c.figureCount.c_str());
+            Click(d, IDOK);
+        };
+        EXPECT_EQ(run.Run(), IDOK);
+        const Entries section = file.Section();
+        ASSERT_EQ(section.size(), 5u);
+        EXPECT_EQ(section[2], c.savedWait);
+        EXPECT_EQ(section[4], c.savedCount);
+    }
+}
+
+TEST(SaverDialog, TheRadioButtonsChooseTheWaitAndUnlockItsEdit) {
+    test::SettingsFileGuard file;
+    DialogRun run;
+    bool editableAfterCustom = false, readOnlyAfterHeader = false;
+    run.script = [&](HWND d) {
+        Click(d, kCustomWaitRadio);
+        editableAfterCustom = !ReadOnly(d, kWaitEdit) && Checked(d, kCustomWaitRadio) && !Checked(d, kHeaderWaitRadio);
+        Click(d, kHeaderWaitRadio);
+        readOnlyAfterHeader = ReadOnly(d, kWaitEdit) && Checked(d, kHeaderWaitRadio);
+        Click(d, kCustomWaitRadio);
+        Click(d, kSoundCheck);  // unchecks
+        SetDlgItemTextA(d, kFileNameEdit, "E:\\typed.flx");
+        SetDlgItemTextA(d, kWaitEdit, "2");
+        Click(d, IDOK);
+    };
+    EXPECT_EQ(run.Run(), IDOK);
+    EXPECT_TRUE(editableAfterCustom);
+    EXPECT_TRUE(readOnlyAfterHeader);
+    EXPECT_EQ(file.Section(), (Entries{"FILENAME=E:\\typed.flx", "WAITUSE=CUSTOM", "WAIT=2", "SOUND=OFF", "FLOXING=1"}));
+}
+
+TEST(SaverDialog, BrowsingSetsTheFileNameEditOnly) {
+    const std::string picked = TempFile("picked.flx");
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "a file picked" : "browsing cancelled");
+        test::SettingsFileGuard file;
+        file.Write("[ScreenSaver]\r\nFILENAME=C:\\before.flx\r\nWAITUSE=CUSTOM\r\nWAIT=5\r\nSOUND=OFF\r\nFLOXING=9\r\n");
+        const auto before = file.Contents();
+        DialogRun run;
+        if (answered) run.openAnswer = picked;
+        Shown ahead{}, after{};
+        std::optional<std::string> fileWhileOpen;
+        run.script = [&](HWND d) {
+            ahead = ReadControls(d);
+            Click(d, kBrowseButton);
+            after = ReadControls(d);
+            fileWhileOpen = file.Contents();
+            Click(d, IDOK);
+        };
+        EXPECT_EQ(run.Run(), IDOK);
+        EXPECT_EQ(run.openDialogs, 1);
+        EXPECT_EQ(run.openInitialName, "*.flx") << "the file buffer starts as *.flx, not as the edit's text";
+        EXPECT_EQ(run.filterCount, 1);
+        EXPECT_EQ(run.openFilter, "FLOXA (*.flx)");
+        Shown expected = ahead;
+        if (answered) expected.fileName = picked;
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(fileWhileOpen, before) << "nothing reaches the file before OK";
+        EXPECT_EQ(file.Section(), (Entries{"FILENAME=" + expected.fileName, "WAITUSE=CUSTOM", "WAIT=5", "SOUND=OFF",
+                                           "FLOXING=9"}));
+    }
+    DeleteFileA(picked.c_str());
+}
+
+TEST(SaverDialog, EveryWayOfCancellingLeavesTheFileUntouched) {
+    const std::string picked = TempFile("cancel.flx");
+    const struct {
+        const char* name;
+        std::function<void(HWND)> close;
+    } ways[] = {
+        {"the Cancel button", [](HWND d) { Click(d, IDCANCEL); }},
+        {"the Escape key", [](HWND d) {
+             SetFocus(GetDlgItem(d, kFileNameEdit));
+             PostMessageA(GetDlgItem(d, kFileNameEdit), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+         }},
+        {"the close box", [](HWND d) { SendMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& way : ways) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (existing ? ", with a file" : ", without a file"));
+            test::SettingsFileGuard file;
+            if (existing) file.Write("[ScreenSaver]\r\nWAITUSE=custom\r\nSOUND=on\r\nFLOXING=100\r\n");
+            const auto before = file.Contents();
+            DialogRun run;
+            run.openAnswer = picked;
+            run.script = [&](HWND d) {
+                Click(d, kBrowseButton);
+                Click(d, kCustomWaitRadio);
+                SetDlgItemTextA(d, kFigureCountEdit, "3");
+                way.close(d);
+            };
+            EXPECT_EQ(run.Run(), IDCANCEL);
+            EXPECT_EQ(run.openDialogs, 1);
+            EXPECT_EQ(file.Contents(), before);
+        }
+    }
+    DeleteFileA(picked.c_str());
+}
+
+}  // namespace
+}  // namespace floxa::saver
