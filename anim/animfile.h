@@ -1,5 +1,11 @@
 // The animation file: its 128-byte big-endian header and the limits a file must meet before
 // anything else reads it. Platform-free; works on the whole file as one byte span.
+//
+// Limits: any number of bytes; numbers are big-endian, offsets and lengths 32-bit. Refused: under
+// 128 bytes, a magic other than "FLXDAT", sequenceLength 0, loopStart not below it, a palette,
+// sequence or frame data reaching past the end, a frame store over 4 GiB. A clip past the end or
+// with a rate code above 4 is silent; a pixel format other than 0 or 1 shows no frames. Reads
+// stay inside the span (ReadHeaderFields wants 128 bytes); the reserved bytes judge nothing.
 #pragma once
 
 #include <array>

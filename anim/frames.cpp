@@ -98,7 +98,14 @@ FrameGeometry MeasureFrames(const AnimationHeader& header, std::span<const std::
 }
 
 bool DecodeFrameData(const AnimationHeader& header, std::span<const std::uint8_t> file,
-                     const FrameGeometry& geometry, std::uint8_t* store) {
+                     const FrameGeometry& geometry, std::span<std::uint8_t> store) {
+    // The rows are written where the geometry puts them, so a geometry of another header could
+    // place them outside a store of the right size.
+    const bool geometryFits = geometry.rowStride == RowStride(header.width) &&
+                              geometry.frameSize == geometry.rowStride * header.height &&
+                              geometry.frameCount >= 2 && geometry.frameCount <= 256 &&
+                              geometry.storeSize == std::uint64_t{geometry.frameSize} * geometry.frameCount;
+    if (!geometryFits || store.size() != geometry.storeSize) return false;
     const auto rowBytes = FileRowBytes(header.pixelFormat, header.width);
     if (!rowBytes) return false;
     const std::uint64_t frameBytes = std::uint64_t{*rowBytes} * header.height;
@@ -110,7 +117,7 @@ bool DecodeFrameData(const AnimationHeader& header, std::span<const std::uint8_t
     const std::uint8_t* src = file.data() + header.frameDataOffset;
     const std::uint32_t lastRowOffset = (header.height - 1u) * geometry.rowStride;
     for (std::uint32_t j = 0; j < geometry.frameCount; ++j, src += frameBytes) {
-        std::uint8_t* lastRow = store + std::size_t{j} * geometry.frameSize + lastRowOffset;
+        std::uint8_t* lastRow = store.data() + std::size_t{j} * geometry.frameSize + lastRowOffset;
         if (header.pixelFormat == 0) {
             CopyByteRows(src, header.width, header.height, geometry.rowStride, lastRow);
         } else {

@@ -1,5 +1,11 @@
 // Decoding every frame of an animation into one store laid out as bottom-up 8-bit DIB rows, so
 // that showing a frame later is one address computation and one painting call. Platform-free.
+//
+// Limits: width and height 0 to 65535; 2 to 256 frames (from the sequence); rows of width raised
+// to a multiple of 4. The store is frameCount x height x rowStride bytes and may pass 4 GiB in a
+// bad file, which the header check refuses. Pixel formats 0 (a byte a pixel) and 1 (packed 4-bit)
+// decode; any other decodes nothing. Frame data are only ever read inside the file, and the store
+// is written only when the caller's span is exactly the measured size.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +40,11 @@ constexpr std::uint32_t PackedTailBytes(std::uint32_t leftover) {
 // The geometry of the store. The sequence must lie inside the file (the header check sees to it).
 FrameGeometry MeasureFrames(const AnimationHeader& header, std::span<const std::uint8_t> file);
 
-// Fills `store` (geometry.storeSize bytes, zeroed by the caller) from the file's frame data.
-// Returns false, having written nothing, for a pixel format other than 0 or 1 or for frame data
-// that would reach beyond the end of the file.
+// Fills `store`, zeroed by the caller, from the file's frame data. Returns false, having written
+// nothing, when `geometry` is not the one MeasureFrames gives for the header, when `store` is not
+// exactly geometry.storeSize bytes, for a pixel format other than 0 or 1, or for frame data that
+// would reach beyond the end of the file.
 bool DecodeFrameData(const AnimationHeader& header, std::span<const std::uint8_t> file,
-                     const FrameGeometry& geometry, std::uint8_t* store);
+                     const FrameGeometry& geometry, std::span<std::uint8_t> store);
 
 }  // namespace floxa

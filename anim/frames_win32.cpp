@@ -12,7 +12,9 @@ HGLOBAL DecodeFrames(const AnimationHeader& header, std::span<const std::uint8_t
     HGLOBAL store = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(geometry.storeSize));
     if (store == nullptr) return nullptr;
     auto* bytes = static_cast<std::uint8_t*>(GlobalLock(store));
-    const bool decoded = bytes != nullptr && DecodeFrameData(header, file, geometry, bytes);
+    const bool decoded =
+        bytes != nullptr &&
+        DecodeFrameData(header, file, geometry, {bytes, static_cast<std::size_t>(geometry.storeSize)});
     if (bytes != nullptr) GlobalUnlock(store);
     if (!decoded) {
         GlobalFree(store);

@@ -1,6 +1,11 @@
 // The animation's 16 colours as a DIB colour table and as logical palette entries. Platform-free:
 // the records below have the exact layout of BITMAPINFOHEADER and RGBQUAD, so the Win32 side hands
 // a BitmapDescription to GDI as the BITMAPINFO of one frame.
+//
+// Limits: 16 big-endian words, 32 bytes at paletteOffset; every word is a colour (bit 0 ignored,
+// each part 3 to 251). A palette reaching past the end of the file reads as 16 colours of 0,
+// never outside it. The description takes width and height as they are, 0 included, and writes
+// colour entries 0 to 15 only.
 #pragma once
 
 #include <array>

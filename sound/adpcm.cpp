@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "sound/waveout.h"
+
 namespace floxa {
 
 namespace {
@@ -84,7 +86,10 @@ std::uint8_t DecodeAdpcmCode(AdpcmState& state, std::uint8_t code) {
 
 std::optional<std::uint32_t> DecodedLength(std::uint32_t length, std::uint32_t clipRate,
                                            std::uint32_t deviceRate) {
-    if (length == 0 || clipRate == 0 || deviceRate < clipRate) return std::nullopt;
+    // Above 44100 Hz the resampling products would no longer stay below 2^24.
+    if (length == 0 || clipRate == 0 || deviceRate < clipRate || deviceRate > kHighestDeviceRate) {
+        return std::nullopt;
+    }
     const std::uint64_t samples = std::uint64_t{length} * 2;
     const std::uint64_t n = deviceRate == clipRate
                                 ? samples
@@ -93,8 +98,13 @@ std::optional<std::uint32_t> DecodedLength(std::uint32_t length, std::uint32_t c
     return static_cast<std::uint32_t>(n);
 }
 
-void DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, std::uint32_t clipRate,
-                       std::uint32_t deviceRate, std::uint8_t* out) {
+bool DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, std::uint32_t clipRate,
+                       std::uint32_t deviceRate, std::span<std::uint8_t> pcm) {
+    const auto clipLength = static_cast<std::uint32_t>(clip.size());
+    if (clipLength != clip.size()) return false;  // longer than any clip a header can describe
+    const auto length = DecodedLength(clipLength, clipRate, deviceRate);
+    if (!length || pcm.size() != *length) return false;
+    std::uint8_t* out = pcm.data();
     // Locals, so the compiler keeps the decoder state in registers through the loop.
     std::int32_t predictor = state.predictor;
     std::int32_t index = state.stepIndex;
@@ -126,6 +136,7 @@ void DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, st
     }
     state.predictor = predictor;
     state.stepIndex = index;
+    return true;
 }
 
 std::vector<std::uint8_t> EncodeAdpcm(AdpcmState& state, std::span<const std::uint8_t> samples) {

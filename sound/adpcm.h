@@ -1,6 +1,12 @@
 // 4-bit ADPCM clips to 8-bit unsigned PCM at the device's rate, and the encoder that makes clips.
 // Platform-free. One AdpcmState runs through a whole program run: every clip starts where the one
 // decoded before it ended.
+//
+// Limits: a clip rate above 0 and a device rate from it up to 44100 Hz (never downwards); at
+// most 2^32 - 1 decoded bytes, so clips of up to 2^31 - 1 bytes at equal rates. Output goes only
+// into a span of exactly the decoded length; any other span, or rates outside these, decode
+// nothing and leave the state as it was. Every code decodes: the predictor saturates at 0 and
+// 1023, the step index at 0 and 48. The encoder takes any number of samples.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +25,17 @@ struct AdpcmState {
 std::uint8_t DecodeAdpcmCode(AdpcmState& state, std::uint8_t code);
 
 // Bytes that a clip of `length` ADPCM bytes decodes to: 2 x length at equal rates, else
-// ceil((2 x length - 1) x deviceRate / clipRate). Nothing when the rates cannot be used (0, or a
-// device rate below the clip rate) or the result does not fit in 32 bits.
+// ceil((2 x length - 1) x deviceRate / clipRate). Nothing when the rates cannot be used (0, a
+// device rate below the clip rate or above 44100 Hz) or the result does not fit in 32 bits.
 std::optional<std::uint32_t> DecodedLength(std::uint32_t length, std::uint32_t clipRate,
                                            std::uint32_t deviceRate);
 
-// Decodes `clip` into `out`, which holds DecodedLength(...) bytes. At unequal rates each byte's
+// Decodes `clip` into `pcm` and gives true when `pcm` holds exactly DecodedLength(...) bytes;
+// otherwise false, having written nothing and left `state` alone. At unequal rates each byte's
 // second sample is reached by a linear ramp from the previous byte's and then held; the first
 // bytes, before any ramp value exists, hold the middle level 128.
-void DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, std::uint32_t clipRate,
-                       std::uint32_t deviceRate, std::uint8_t* out);
+bool DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, std::uint32_t clipRate,
+                       std::uint32_t deviceRate, std::span<std::uint8_t> pcm);
 
 // Encodes 8-bit unsigned samples, two to a byte, the earlier in the low nibble. Runs the decoder
 // from `state` and picks for each sample the code whose decoded value comes nearest, so decoding

@@ -12,8 +12,12 @@ HGLOBAL DecodeClip(AdpcmState& state, const std::uint8_t* data, std::uint32_t le
         if (block) GlobalFree(block);
         return nullptr;
     }
-    DecodeClipSamples(state, {data, length}, clipRate, deviceRate, out);
+    const bool decoded = DecodeClipSamples(state, {data, length}, clipRate, deviceRate, {out, *n});
     GlobalUnlock(block);
+    if (!decoded) {  // cannot happen: the block is exactly the length the decoder asks for
+        GlobalFree(block);
+        return nullptr;
+    }
     pcmLength = *n;
     return block;
 }

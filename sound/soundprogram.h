@@ -2,6 +2,11 @@
 // and over, and at destruction the end clip played to its end. Platform-free: every device and
 // memory operation goes through a SoundDevice, which the Win32 side runs on winmm and the tests
 // on a script.
+//
+// Limits: three clips (start, loop, end); no start clip means silence throughout. A clip past the
+// end of the file, with a rate code above 4, refused by the device or not decoded is not played.
+// At most one voice is open at a time. The end clip's wait gives up kEndClipGraceMs after the
+// clip should have ended. The file is read only while the program starts.
 #pragma once
 
 #include <array>

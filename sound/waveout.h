@@ -1,5 +1,9 @@
 // Choosing the rate to open the wave-out device with. Platform-free: the device is asked through
 // `accepts`, so the choice can be tested against any device.
+//
+// Limits: requested rates of 1 to 44100 Hz (clip rates are 3900 to 15600); the device is asked
+// only for rates from the request up to 44100 Hz. Rate 0, or a device that accepts none of them,
+// gives 0.
 #pragma once
 
 #include <cstdint>

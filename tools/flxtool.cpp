@@ -1,9 +1,7 @@
 // flxtool: inspects, checks and exports animation files.
 #include "tools/flxtool.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "anim/animfile.h"
@@ -25,31 +23,6 @@ constexpr char kUsageText[] =
 int Usage() {
     std::fputs(kUsageText, stderr);
     return kUsage;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // One read of the whole file where its size can be had (one byte more is asked for, so that
-    // read already meets the end); reads of 64 KiB at a time otherwise.
-    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    std::rewind(f);
-    std::size_t chunk = size > 0 ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 16;
-    for (;;) {
-        const std::size_t before = bytes.size();
-        bytes.resize(before + chunk);
-        const std::size_t got = std::fread(bytes.data() + before, 1, chunk, f);
-        bytes.resize(before + got);
-        if (got < chunk) break;
-        chunk = std::size_t{1} << 16;
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) error = "read error";
-    return !failed;
 }
 
 void Field(const char* name, unsigned long long value) { std::printf("%s: %llu\n", name, value); }
@@ -170,7 +143,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(name, bytes, error)) return Fail(name, "cannot be read: " + error);
+    if (!ReadWholeFile(name, bytes, error)) return Fail(name, error);
     const std::span<const std::uint8_t> file(bytes);
     if (command == "info") return Info(name, file);
     if (command == "check") return Check(name, file);

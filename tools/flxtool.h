@@ -16,6 +16,15 @@ inline constexpr int kUsage = 2;
 // Prints "flxtool: NAME: REASON" on stderr and gives kFailed, for the one-line errors.
 int Fail(const std::string& name, const std::string& reason);
 
+// The whole of a regular file; false with the reason, worded for the one-line error, for anything
+// else (a directory, a FIFO, a device), a file that cannot be opened or read, or one too large for
+// memory.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Resizes `bytes`, zero-filling; false, leaving it as it was, when that many bytes cannot be had.
+// Every size that comes from a file or the system goes through here rather than to the allocator.
+bool TryResize(std::vector<std::uint8_t>& bytes, std::uint64_t size);
+
 // The first problem that makes the programs refuse the file, worded for the one-line error.
 std::string RefusalReason(std::span<const std::uint8_t> file);
 

@@ -14,7 +14,8 @@ namespace floxa::tool {
 
 namespace {
 
-// The store exactly as the programs build it, or an error already reported.
+// The store exactly as the programs build it, or an error already reported. Nothing is allocated
+// for frames that do not decode.
 bool BuildStore(const std::string& name, std::span<const std::uint8_t> file, AnimationHeader& header,
                 FrameGeometry& geometry, std::vector<std::uint8_t>& store) {
     const auto parsed = ParseAnimationHeader(file);
@@ -23,11 +24,24 @@ bool BuildStore(const std::string& name, std::span<const std::uint8_t> file, Ani
         return false;
     }
     header = *parsed;
+    const std::string cannot = "frames cannot be decoded: ";
+    if (!FileRowBytes(header.pixelFormat, header.width)) {
+        Fail(name, cannot + "pixelFormat " + std::to_string(header.pixelFormat) + " is neither 0 nor 1");
+        return false;
+    }
+    // The programs' store would be an empty block, which they cannot lock: they show no frames.
+    if (header.width == 0 || header.height == 0) {
+        Fail(name, cannot + (header.width == 0 ? "width" : "height") + " 0 leaves the frames without pixels");
+        return false;
+    }
     geometry = MeasureFrames(header, file);
-    store.assign(geometry.storeSize, 0);
-    if (!DecodeFrameData(header, file, geometry, store.data())) {
-        Fail(name, "frames cannot be decoded: pixelFormat " + std::to_string(header.pixelFormat) +
-                       " is neither 0 nor 1");
+    if (!TryResize(store, geometry.storeSize)) {
+        Fail(name, cannot + "a frame store of " + std::to_string(geometry.storeSize) +
+                       " bytes does not fit in memory");
+        return false;
+    }
+    if (!DecodeFrameData(header, file, geometry, store)) {
+        Fail(name, cannot + "the decoder refused the store");
         return false;
     }
     return true;
@@ -64,7 +78,18 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
         rgb[3 * i + 1] = colours[i].green;
         rgb[3 * i + 2] = colours[i].blue;
     }
-    std::vector<std::uint8_t> image(std::size_t{header.width} * header.height * 3);
+    // The PNG writer sizes its buffers in int and grows them by doubling: past about 1 GiB of
+    // filtered rows or compressed output they would overflow. Half a gigabyte leaves room for the
+    // compressor's worst case.
+    if ((std::uint64_t{header.width} * 3 + 1) * header.height > (std::uint64_t{1} << 29)) {
+        return Fail(name, "frames of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                              " are too large for the PNG writer");
+    }
+    std::vector<std::uint8_t> image;
+    if (!TryResize(image, std::uint64_t{header.width} * header.height * 3)) {
+        return Fail(name, "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                              " does not fit in memory");
+    }
     for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
         const std::uint8_t* frame = store.data() + std::size_t{n} * geometry.frameSize;
         for (std::uint32_t y = 0; y < header.height; ++y) {
@@ -81,9 +106,7 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "frame%03u.png", static_cast<unsigned>(n));
         const std::string path = (std::filesystem::path(dir) / leaf).string();
-        if (header.width == 0 || header.height == 0 ||
-            !stbi_write_png(path.c_str(), header.width, header.height, 3, image.data(),
-                            header.width * 3)) {
+        if (!stbi_write_png(path.c_str(), header.width, header.height, 3, image.data(), header.width * 3)) {
             return Fail(path, "cannot be written");
         }
     }

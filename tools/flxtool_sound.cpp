@@ -1,18 +1,21 @@
-// flxtool sound: the clips decoded as the programs decode them, one decoder state running on from
-// clip to clip, each at the rate a device of the given rates would be opened with.
+// flxtool sound: the clips the programs would play, got by running the programs' sound program
+// over a device that records instead of playing, each at the rate a device of the given rates
+// would be opened with.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 
 #include "anim/animfile.h"
 #include "sound/adpcm.h"
-#include "sound/waveout.h"
+#include "sound/soundprogram.h"
 #include "tools/flxtool.h"
+#include "tools/recordingdevice.h"
 
 namespace floxa::tool {
 
 namespace {
+
+constexpr const char* kClipNames[3] = {"start", "loop", "end"};
 
 // The 44-byte RIFF header of 8-bit unsigned mono PCM.
 std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
@@ -37,28 +40,29 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
     return h;
 }
 
-// Decodes the clip and writes head and samples to `path`. At equal rates every byte stands alone,
-// so the clip goes through a small buffer; a resampled clip is decoded whole, as the programs do.
-bool DecodeTo(const std::string& path, const std::vector<std::uint8_t>& head, AdpcmState& state,
-              std::span<const std::uint8_t> clip, std::uint32_t clipRate, std::uint32_t deviceRate,
-              std::uint32_t length) {
+bool WriteClip(const std::string& path, bool raw, std::uint32_t rate, const std::vector<std::uint8_t>& pcm) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
-    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
-    if (clipRate == deviceRate) {
-        constexpr std::size_t kChunk = 1 << 18;
-        std::vector<std::uint8_t> pcm(2 * kChunk);
-        for (std::size_t at = 0; ok && at < clip.size(); at += kChunk) {
-            const auto part = clip.subspan(at, std::min(kChunk, clip.size() - at));
-            DecodeClipSamples(state, part, clipRate, deviceRate, pcm.data());
-            ok = std::fwrite(pcm.data(), 1, 2 * part.size(), f) == 2 * part.size();
-        }
-    } else {
-        std::vector<std::uint8_t> pcm(length);
-        DecodeClipSamples(state, clip, clipRate, deviceRate, pcm.data());
-        ok = ok && std::fwrite(pcm.data(), 1, pcm.size(), f) == pcm.size();
-    }
+    const auto head = raw ? std::vector<std::uint8_t>{} : WavHeader(rate, static_cast<std::uint32_t>(pcm.size()));
+    const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                    std::fwrite(pcm.data(), 1, pcm.size(), f) == pcm.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// Why a clip that the file holds did not sound, as the program left it.
+std::string SilenceReason(const SoundClip& clip, std::span<const std::uint8_t> file, const SoundProgram& program,
+                          Clip which) {
+    const std::uint32_t clipRate = ClipRate(clip.rateCode);
+    if (clipRate == 0) return "rateCode " + std::to_string(clip.rateCode) + " is not a rate code";
+    if (ClipData(clip, file).empty()) return "its data reach beyond the end of the file";
+    const std::string rate = "clipRate " + std::to_string(clipRate);
+    const std::uint32_t deviceRate = program.deviceRate[which];
+    if (deviceRate == 0) return rate + ": the device accepts none of its rates";
+    const std::string rates = rate + " deviceRate " + std::to_string(deviceRate);
+    const auto length = DecodedLength(clip.length, clipRate, deviceRate);
+    if (!length) return rates + ": too long to decode";
+    if (!program.decoded[which]) return rates + ": its " + std::to_string(*length) + " bytes do not fit in memory";
+    return rates + ": not played";
 }
 
 }  // namespace
@@ -70,35 +74,36 @@ int Sound(const std::string& name, std::span<const std::uint8_t> file, const Sou
     std::filesystem::create_directories(options.out, error);
     if (error) return Fail(options.out, "cannot be made: " + error.message());
 
-    auto accepts = [&](std::uint32_t rate) { return options.acceptedRates.empty() || options.acceptedRates.count(rate); };
-    AdpcmState state;
-    const std::pair<const char*, const SoundClip*> clips[] = {
-        {"start", &header->startClip}, {"loop", &header->loopClip}, {"end", &header->endClip}};
-    for (const auto& [clipName, clip] : clips) {
-        if (clip->length == 0) continue;
-        const std::uint32_t clipRate = ClipRate(clip->rateCode);
-        const auto data = ClipData(*clip, file);
-        if (data.empty()) {
-            std::printf("%s: %s; skipped\n", clipName,
-                        clipRate == 0 ? ("rateCode " + std::to_string(clip->rateCode) + " is not a rate code").c_str()
-                                      : "its data reach beyond the end of the file");
+    // The window's life in the programs: created, its start clip done, the hand-over tick, destroyed.
+    RecordingDevice device(options.acceptedRates);
+    SoundProgram program;
+    ResetSoundProgram(program);
+    StartSoundProgram(program, device, *header, file);
+    HandleWaveDone(program, device);
+    if (program.phase == kStartFinished) StartLoopClip(program, device);
+    EndSoundProgram(program, device);
+
+    if (header->startClip.length == 0) {
+        std::puts("no start clip: the programs stay silent throughout, so no clip is written");
+        return kOk;
+    }
+    const SoundClip* clips[3] = {&header->startClip, &header->loopClip, &header->endClip};
+    for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) {
+        if (clips[clip]->length == 0) continue;
+        if (std::find(device.queued.begin(), device.queued.end(), clip) == device.queued.end()) {
+            const std::string reason = SilenceReason(*clips[clip], file, program, clip);
+            std::printf("%s: %s; skipped\n", kClipNames[clip], reason.c_str());
             continue;
         }
-        const std::uint32_t deviceRate = NegotiateDeviceRate(clipRate, accepts);
-        if (deviceRate == 0) {
-            std::printf("%s: clipRate %u: the device accepts none of its rates; skipped\n", clipName, clipRate);
-            continue;
-        }
-        const auto length = DecodedLength(static_cast<std::uint32_t>(data.size()), clipRate, deviceRate);
-        if (!length) {
-            std::printf("%s: clipRate %u deviceRate %u: too long to decode; skipped\n", clipName, clipRate, deviceRate);
-            continue;
-        }
+        const auto& pcm = device.pcm[clip];
+        const std::uint32_t rate = device.voiceRate[clip];
         const std::string path =
-            (std::filesystem::path(options.out) / (std::string(clipName) + (options.raw ? ".raw" : ".wav"))).string();
-        const auto head = options.raw ? std::vector<std::uint8_t>{} : WavHeader(deviceRate, *length);
-        if (!DecodeTo(path, head, state, data, clipRate, deviceRate, *length)) return Fail(path, "cannot be written");
-        std::printf("%s: clipRate %u deviceRate %u bytes %u\n", clipName, clipRate, deviceRate, *length);
+            (std::filesystem::path(options.out) / (std::string(kClipNames[clip]) + (options.raw ? ".raw" : ".wav")))
+                .string();
+        if (!options.raw && pcm.size() > UINT32_MAX - 36) return Fail(path, "too long for a WAV file; try --raw");
+        if (!WriteClip(path, options.raw, rate, pcm)) return Fail(path, "cannot be written");
+        std::printf("%s: clipRate %u deviceRate %u bytes %u\n", kClipNames[clip], ClipRate(clips[clip]->rateCode),
+                    rate, static_cast<unsigned>(pcm.size()));
     }
     return kOk;
 }

@@ -29,7 +29,10 @@ void DecodeClip(benchmark::State& state) {
     std::vector<std::uint8_t> out(n);
     AdpcmState adpcm;
     for (auto _ : state) {
-        DecodeClipSamples(adpcm, clip, clipRate, deviceRate, out.data());
+        if (!DecodeClipSamples(adpcm, clip, clipRate, deviceRate, out)) {
+            state.SkipWithError("the clip was refused");
+            break;
+        }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

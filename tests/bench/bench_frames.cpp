@@ -31,7 +31,10 @@ void DecodeStore(benchmark::State& state) {
     const Decoding& d = Prepared(static_cast<std::uint16_t>(state.range(0)));
     std::vector<std::uint8_t> store(d.geometry.storeSize);
     for (auto _ : state) {
-        DecodeFrameData(d.header, d.file, d.geometry, store.data());
+        if (!DecodeFrameData(d.header, d.file, d.geometry, store)) {
+            state.SkipWithError("the store was refused");
+            break;
+        }
         benchmark::DoNotOptimize(store.data());
         benchmark::ClobberMemory();
     }

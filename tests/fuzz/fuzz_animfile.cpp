@@ -1,49 +1,68 @@
 // Fuzz target: any bytes as an animation file, through everything that reads one before it is shown.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
+#include <memory>
 
 #include "anim/animfile.h"
 #include "anim/frames.h"
 #include "anim/palette.h"
 #include "sound/adpcm.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace floxa;
-    const std::span<const std::uint8_t> file(data, size);
-    const auto problems = CheckAnimationFile(file);
-    const auto header = ParseAnimationHeader(file);
-    if (!header) return 0;
+namespace {
 
-    BitmapDescription description{};
-    FillBitmapDescription(*header, ReadPalette(*header, file), description);
-    // Every clip decodes into exactly the bytes promised for it, at its own rate and resampled up
-    // to the highest device rate, with one decoder state running on as in the programs.
-    unsigned sum = 0;
+using namespace floxa;
+
+// What one input may have allocated for it. The bound hides no fault: every size-dependent sum
+// (the 64-bit store size and its 4 GiB limit, the frame data and clips against the file, the
+// 32-bit decoded length) is worked out by the code under test for every input before the bound
+// applies, and a larger store or clip only runs the same loops longer. From inputs of at most
+// 4096 bytes only 7-pixel packed rows, which take no file bytes and decode to zeros, come near
+// it: without it, such a file spends a run zero-filling up to 134 MB.
+constexpr std::uint64_t kMostStoreBytes = 1 << 20;
+constexpr std::uint32_t kMostPcmBytes = 1 << 20;
+
+// Exactly `size` bytes, uninitialised, so that AddressSanitizer sees the first byte past what the
+// decoder was promised.
+std::unique_ptr<std::uint8_t[]> Exactly(std::size_t size) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+}
+
+void DecodeClips(const AnimationHeader& header, std::span<const std::uint8_t> file) {
+    // Every clip at its own rate and resampled up to the highest device rate, one decoder state
+    // running on as in the programs; each must take exactly the bytes promised for it.
     AdpcmState state;
-    for (const SoundClip* clip : {&header->startClip, &header->loopClip, &header->endClip}) {
+    for (const SoundClip* clip : {&header.startClip, &header.loopClip, &header.endClip}) {
         const auto data = ClipData(*clip, file);
         if (data.empty()) continue;
         const std::uint32_t rate = ClipRate(clip->rateCode);
         for (const std::uint32_t deviceRate : {rate, std::uint32_t{44100}}) {
             const auto length = DecodedLength(static_cast<std::uint32_t>(data.size()), rate, deviceRate);
-            if (!length || *length > (1u << 22)) continue;
-            std::vector<std::uint8_t> pcm(*length);
-            DecodeClipSamples(state, data, rate, deviceRate, pcm.data());
-            sum += pcm.back();
+            if (!length || *length > kMostPcmBytes) continue;
+            const auto pcm = Exactly(*length);
+            if (!DecodeClipSamples(state, data, rate, deviceRate, {pcm.get(), *length})) __builtin_trap();
         }
     }
+}
 
-    const FrameGeometry geometry = MeasureFrames(*header, file);
-    if (geometry.storeSize > (std::uint64_t{64} << 20)) return 0;  // a valid but huge store
-    std::vector<std::uint8_t> store(geometry.storeSize);
-    if (DecodeFrameData(*header, file, geometry, store.data())) {
-        // Every pixel the painting call will read lies inside the store.
-        for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
-            const std::size_t end = std::size_t{n + 1} * geometry.frameSize;
-            if (end > store.size()) __builtin_trap();
-        }
-    }
-    return static_cast<int>(sum & 0);
+void DecodeStore(const AnimationHeader& header, std::span<const std::uint8_t> file) {
+    const FrameGeometry geometry = MeasureFrames(header, file);
+    // Nothing is allocated for frames that cannot decode, as in the programs.
+    if (!FileRowBytes(header.pixelFormat, header.width) || geometry.storeSize > kMostStoreBytes) return;
+    const auto size = static_cast<std::size_t>(geometry.storeSize);
+    const auto store = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]());
+    // The header check passed and the format decodes: the decoder must not refuse.
+    if (!DecodeFrameData(header, file, geometry, {store.get(), size})) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    const auto header = ParseAnimationHeader(file);
+    if (!header) return 0;
+    BitmapDescription description{};
+    FillBitmapDescription(*header, ReadPalette(*header, file), description);
+    DecodeClips(*header, file);
+    DecodeStore(*header, file);
+    return 0;
 }

@@ -14,7 +14,7 @@ std::vector<std::uint8_t> Decode(AdpcmState& state, std::vector<std::uint8_t> cl
     if (!n) return {};
     // One spare byte past the end, to catch a decoder that writes more than it promised.
     std::vector<std::uint8_t> out(*n + 1, 0xA5);
-    DecodeClipSamples(state, clip, clipRate, deviceRate, out.data());
+    EXPECT_TRUE(DecodeClipSamples(state, clip, clipRate, deviceRate, std::span(out).first(*n)));
     EXPECT_EQ(out.back(), 0xA5) << "wrote past the decoded length";
     out.pop_back();
     return out;
@@ -103,6 +103,33 @@ TEST(DecodeClipSamples, StateRunsOnFromClipToClip) {
     EXPECT_EQ(Decode(fresh, {0x00}, 7800, 7800), (std::vector<std::uint8_t>{127, 127}));
 }
 
+// A span of any other size than the decoded length, or rates the decoder cannot use, decode
+// nothing: not a byte written, the state where it was.
+TEST(DecodeClipSamples, RefusesAWrongSizeOrUnusableRatesAndLeavesEverythingAlone) {
+    const std::vector<std::uint8_t> clip = {0x12, 0x88, 0xF7};
+    struct Case {
+        std::uint32_t clipRate, deviceRate;
+        std::size_t outSize;
+    };
+    const Case cases[] = {
+        {7800, 7800, 5}, {7800, 7800, 7}, {7800, 7800, 0},  // 6 decoded bytes
+        {3900, 7800, 9}, {3900, 7800, 11},                  // 10 decoded bytes
+        {7800, 3900, 6}, {0, 7800, 6}, {7800, 0, 6},
+        {3900, 88200, 114},  // 114 would be the length, but above 44100 Hz the ramp overflows
+    };
+    for (const Case& c : cases) {
+        AdpcmState state{700, 20};
+        std::vector<std::uint8_t> out(c.outSize + 4, 0xA5);
+        EXPECT_FALSE(DecodeClipSamples(state, clip, c.clipRate, c.deviceRate, std::span(out).first(c.outSize)))
+            << c.clipRate << " " << c.deviceRate << " " << c.outSize;
+        EXPECT_EQ(out, std::vector<std::uint8_t>(c.outSize + 4, 0xA5));
+        EXPECT_EQ(state.predictor, 700);
+        EXPECT_EQ(state.stepIndex, 20);
+    }
+    AdpcmState empty;
+    EXPECT_FALSE(DecodeClipSamples(empty, {}, 7800, 7800, {}));
+}
+
 TEST(DecodedLength, EqualAndUnequalRates) {
     EXPECT_EQ(DecodedLength(20000, 7800, 7800), 40000u);
     EXPECT_EQ(DecodedLength(1000, 7800, 15600), 3998u);
@@ -115,6 +142,7 @@ TEST(DecodedLength, RefusesWhatCannotBeDecoded) {
     EXPECT_FALSE(DecodedLength(0, 7800, 7800));
     EXPECT_FALSE(DecodedLength(10, 7800, 3900));  // never resampled downwards
     EXPECT_FALSE(DecodedLength(10, 0, 7800));
+    EXPECT_FALSE(DecodedLength(10, 7800, 48000));  // above the highest device rate
     EXPECT_FALSE(DecodedLength(0xFFFFFFFFu, 7800, 7800));        // 2^33 bytes
     EXPECT_FALSE(DecodedLength(0x20000000u, 3900, 44100));       // 12 GB
     EXPECT_EQ(DecodedLength(0x7FFFFFFFu, 7800, 7800), 0xFFFFFFFEu);

@@ -1,7 +1,9 @@
 // flxtool as a user runs it: a separate process, its output and exit code.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,14 @@ namespace floxa {
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 struct Outcome {
     int code;
@@ -49,9 +59,11 @@ protected:
         return path;
     }
 
-    Outcome Tool(const std::string& args) {
-        const std::string command = std::string(FLXTOOL_PATH) + " " + args + " >" + (dir_ / "out").string() +
-                                    " 2>" + (dir_ / "err").string();
+    // `limits` is shell text run before the tool, such as a memory limit. A tool that hangs (on a
+    // FIFO, say) is stopped rather than holding up the tests.
+    Outcome Tool(const std::string& args, const std::string& limits = "") {
+        const std::string command = "(" + limits + " exec timeout 60 " + std::string(FLXTOOL_PATH) + " " + args +
+                                    ") >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(command.c_str());
         return {WEXITSTATUS(status), ReadText(dir_ / "out"), ReadText(dir_ / "err")};
     }
@@ -140,32 +152,88 @@ TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColours) {
     EXPECT_FALSE(fs::exists(dir_ / "png" / "frame002.png"));
 }
 
-TEST_F(Flxtool, RefusedOrMissingFilesGiveOneLineNamingFileAndReason) {
+TEST_F(Flxtool, RefusedUnreadableOrUndecodableInputsGiveOneLineNamingFileAndReason) {
     auto file = WriteAnimation(Sample());
     file[0] = 'f';
     const auto bad = Write("bad.flx", file).string();
     const auto missing = (dir_ / "missing.flx").string();
-    const std::pair<std::string, std::string> cases[] = {
-        {"info " + bad, "flxtool: " + bad + ": refused: magic \"fLXDAT\" is not \"FLXDAT\"\n"},
-        {"frames " + bad + " --raw x", "flxtool: " + bad + ": refused: magic \"fLXDAT\" is not \"FLXDAT\"\n"},
-        {"info " + missing, "flxtool: " + missing + ": cannot be read: No such file or directory\n"},
+    const auto good = Write("a.flx", WriteAnimation(Sample())).string();
+    fs::create_directory(dir_ / "some.flx");
+    const auto directory = (dir_ / "some.flx").string() + "/";
+    const auto fifo = (dir_ / "fifo.flx").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto locked = Write("locked.flx", WriteAnimation(Sample())).string();
+    fs::permissions(locked, fs::perms::none);
+    auto noWidth = WriteAnimation(Sample()), noHeight = noWidth, format2 = noWidth;
+    PutBe16(noWidth, 10, 0);
+    PutBe16(noHeight, 12, 0);
+    PutBe16(format2, 8, 2);
+    const auto zeroWide = Write("w0.flx", noWidth).string();
+    const auto zeroHigh = Write("h0.flx", noHeight).string();
+    const auto undecodable = Write("f2.flx", format2).string();
+    const auto out = (dir_ / "x").string();
+
+    struct Case {
+        std::string args, err;
+        bool skipAsRoot = false;  // root reads everything
     };
-    for (const auto& [args, err] : cases) {
-        const Outcome r = Tool(args);
-        EXPECT_EQ(r.code, 1) << args;
-        EXPECT_EQ(r.err, err);
+    const std::string magic = ": refused: magic \"fLXDAT\" is not \"FLXDAT\"\n";
+    const std::string isDirectory = ": is a directory, not a regular file\n";
+    const Case cases[] = {
+        {"info " + bad, "flxtool: " + bad + magic},
+        {"frames " + bad + " --raw " + out, "flxtool: " + bad + magic},
+        {"info " + missing, "flxtool: " + missing + ": cannot be read: No such file or directory\n"},
+        {"check " + good + "/x", "flxtool: " + good + "/x: cannot be read: Not a directory\n"},
+        {"check " + directory, "flxtool: " + directory + isDirectory},
+        {"info " + directory, "flxtool: " + directory + isDirectory},
+        {"frames " + directory + " --png " + out, "flxtool: " + directory + isDirectory},
+        {"sound " + directory + " --out " + out, "flxtool: " + directory + isDirectory},
+        {"check " + fifo, "flxtool: " + fifo + ": is a FIFO, not a regular file\n"},
+        {"check /dev/zero", "flxtool: /dev/zero: is not a regular file\n"},
+        {"check " + locked, "flxtool: " + locked + ": cannot be read: Permission denied\n", true},
+        {"frames " + undecodable + " --raw " + out,
+         "flxtool: " + undecodable + ": frames cannot be decoded: pixelFormat 2 is neither 0 nor 1\n"},
+        {"frames " + zeroWide + " --raw " + out,
+         "flxtool: " + zeroWide + ": frames cannot be decoded: width 0 leaves the frames without pixels\n"},
+        {"frames " + zeroHigh + " --png " + out,
+         "flxtool: " + zeroHigh + ": frames cannot be decoded: height 0 leaves the frames without pixels\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.skipAsRoot && geteuid() == 0) continue;
+        const Outcome r = Tool(c.args);
+        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(Flxtool, FramesOfAnUndecodablePixelFormatIsAnError) {
-    auto file = WriteAnimation(Sample());
-    PutBe16(file, 8, 2);
-    const auto path = Write("a.flx", file).string();
-    const Outcome r = Tool("frames " + path + " --raw " + (dir_ / "x").string());
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "flxtool: " + path + ": frames cannot be decoded: pixelFormat 2 is neither 0 nor 1\n");
-    EXPECT_FALSE(fs::exists(dir_ / "x"));
+// Under a memory limit the tool meets what the 32-bit Windows tool meets with files near its
+// limits: a file or a frame store that cannot be had is its one-line error, not an exception.
+TEST_F(Flxtool, WhatDoesNotFitInMemoryIsAnErrorNotACrash) {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    const std::string limit = "ulimit -v 100000;";  // 100 MB of address space
+    // 3 GB of file (sparse: it takes no disk) after a sound animation.
+    const auto large = Write("large.flx", WriteAnimation(Sample()));
+    fs::resize_file(large, 3'000'000'000);
+    // Packed rows of 7 pixels take no file bytes: 256 frames of 7 x 65535 are a 134 MB store
+    // from a file of a few hundred bytes.
+    AnimationSource s = test::PatternAnimation(1, 7, 1, 256);
+    auto file = WriteAnimation(s);
+    PutBe16(file, 12, 65535);
+    const auto tall = Write("tall.flx", file).string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"check " + large.string(),
+         "flxtool: " + large.string() + ": cannot be read: its 3000000000 bytes do not fit in memory\n"},
+        {"frames " + tall + " --raw " + (dir_ / "x").string(),
+         "flxtool: " + tall + ": frames cannot be decoded: a frame store of 134215680 bytes does not fit in memory\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        const Outcome r = Tool(args, limit);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.err, err);
+    }
+    EXPECT_EQ(Tool("check " + tall, limit).out, "ok\n");  // the limit leaves room for the tool itself
 }
 
 // Start at 7800 Hz, loop at 3900, end at 15600, encoded with one state running on as the
@@ -182,7 +250,7 @@ AnimationSource WithSound() {
 std::vector<std::uint8_t> Decoded(AdpcmState& state, const ClipSource& clip, std::uint32_t clipRate,
                                   std::uint32_t deviceRate) {
     std::vector<std::uint8_t> pcm(*DecodedLength(static_cast<std::uint32_t>(clip.adpcm.size()), clipRate, deviceRate));
-    DecodeClipSamples(state, clip.adpcm, clipRate, deviceRate, pcm.data());
+    EXPECT_TRUE(DecodeClipSamples(state, clip.adpcm, clipRate, deviceRate, pcm));
     return pcm;
 }
 
@@ -243,6 +311,44 @@ TEST_F(Flxtool, SoundSkipsClipsThatCannotBePlayed) {
               "loop: clipRate 3900: the device accepts none of its rates; skipped\n"
               "end: rateCode 9 is not a rate code; skipped\n");
     EXPECT_TRUE(fs::is_empty(dir_ / "none"));
+}
+
+// The programs stay silent from first to last without a start clip, whatever the other clips
+// hold, so the tool writes nothing and says why.
+TEST_F(Flxtool, SoundWithoutAStartClipWritesNothing) {
+    AnimationSource loopAndEnd = WithSound();
+    loopAndEnd.startClip = {};
+    const AnimationSource silent = test::PatternAnimation(0, 4, 4, 2);
+    for (const AnimationSource& s : {loopAndEnd, silent}) {
+        const auto path = Write("a.flx", WriteAnimation(s)).string();
+        fs::remove_all(dir_ / "snd");
+        const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string());
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "no start clip: the programs stay silent throughout, so no clip is written\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(fs::is_empty(dir_ / "snd"));
+    }
+}
+
+// A start clip that cannot play hands over at once: the loop clip then decodes from the first
+// state of the run, as in the programs.
+TEST_F(Flxtool, SoundAfterAStartClipThatCannotPlayBeginsWithTheLoopClip) {
+    const AnimationSource s = WithSound();
+    auto file = WriteAnimation(s);
+    PutBe32(file, 46, static_cast<std::uint32_t>(file.size()) - 1);  // the start clip runs off the end
+    const auto path = Write("a.flx", file).string();
+    const Outcome r = Tool("sound " + path + " --raw --out " + (dir_ / "snd").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "start: its data reach beyond the end of the file; skipped\n"
+              "loop: clipRate 3900 deviceRate 3900 bytes 390\n"
+              "end: clipRate 15600 deviceRate 15600 bytes 1560\n");
+    AdpcmState state;
+    const std::string loop = ReadText(dir_ / "snd" / "loop.raw");
+    EXPECT_EQ(std::vector<std::uint8_t>(loop.begin(), loop.end()), Decoded(state, s.loopClip, 3900, 3900));
+    const std::string end = ReadText(dir_ / "snd" / "end.raw");
+    EXPECT_EQ(std::vector<std::uint8_t>(end.begin(), end.end()), Decoded(state, s.endClip, 15600, 15600));
+    EXPECT_FALSE(fs::exists(dir_ / "snd" / "start.raw"));
 }
 
 TEST_F(Flxtool, WrongUsageShowsTheUsage) {

@@ -13,7 +13,7 @@ std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& file) {
     if (!header) return {};
     const FrameGeometry g = MeasureFrames(*header, file);
     std::vector<std::uint8_t> store(g.storeSize, 0);
-    if (!DecodeFrameData(*header, file, g, store.data())) return {};
+    if (!DecodeFrameData(*header, file, g, store)) return {};
     return store;
 }
 
@@ -125,17 +125,36 @@ TEST(DecodeFrameData, FrameCountComesFromTheSequenceNotTheFrames) {
 TEST(DecodeFrameData, RefusesWhatItCannotDecodeAndWritesNothing) {
     AnimationSource s = test::PatternAnimation(0, 4, 2, 2);
     const auto file = WriteAnimation(s);
-    AnimationHeader h = *ParseAnimationHeader(file);
+    const AnimationHeader h = *ParseAnimationHeader(file);
     const FrameGeometry g = MeasureFrames(h, file);
-    std::vector<std::uint8_t> store(g.storeSize, 0xAA);
+    ASSERT_EQ(g.storeSize, 16u);
 
-    AnimationHeader other = h;
-    other.pixelFormat = 2;
-    EXPECT_FALSE(DecodeFrameData(other, file, g, store.data()));
-    other = h;
-    other.frameDataOffset = static_cast<std::uint32_t>(file.size()) - 15;  // one byte short
-    EXPECT_FALSE(DecodeFrameData(other, file, g, store.data()));
-    EXPECT_EQ(store, std::vector<std::uint8_t>(g.storeSize, 0xAA));
+    struct Case {
+        const char* what;
+        AnimationHeader header;
+        FrameGeometry geometry;
+        std::size_t storeSize;
+    };
+    AnimationHeader format2 = h, dataShort = h;
+    format2.pixelFormat = 2;
+    dataShort.frameDataOffset = static_cast<std::uint32_t>(file.size()) - 15;  // one byte short
+    FrameGeometry moreFrames = g;
+    moreFrames.frameCount = 3;  // a store size that no longer matches
+    const Case cases[] = {
+        {"pixel format 2", format2, g, 16},
+        {"frame data one byte short", dataShort, g, 16},
+        {"store one byte short", h, g, 15},
+        {"store one byte long", h, g, 17},
+        {"empty store", h, g, 0},
+        // Rows of 2 bytes for a picture 4 wide: the last row would run 2 bytes past the store.
+        {"geometry with rows narrower than the picture", h, FrameGeometry{2, 4, 2, 8}, 8},
+        {"geometry that does not add up", h, moreFrames, 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> store(c.storeSize + 8, 0xAA);
+        EXPECT_FALSE(DecodeFrameData(c.header, file, c.geometry, std::span(store).first(c.storeSize))) << c.what;
+        EXPECT_EQ(store, std::vector<std::uint8_t>(c.storeSize + 8, 0xAA)) << c.what;
+    }
 }
 
 TEST(DecodeFrameData, SameFramesWhateverOrderTheBlocksStandIn) {

@@ -67,7 +67,7 @@ TEST(DecodeClipWin32, FillsAMovableBlockAndRunsTheStateOn) {
     const auto* pcm = static_cast<const std::uint8_t*>(GlobalLock(block));
     EXPECT_NE(static_cast<const void*>(pcm), static_cast<const void*>(block));  // a handle, not an address
     std::vector<std::uint8_t> expected(pcmLength);
-    DecodeClipSamples(reference, clip, 7800, 22050, expected.data());
+    ASSERT_TRUE(DecodeClipSamples(reference, clip, 7800, 22050, expected));
     EXPECT_EQ(std::vector<std::uint8_t>(pcm, pcm + pcmLength), expected);
     EXPECT_EQ(program.predictor, reference.predictor);
     GlobalUnlock(block);
