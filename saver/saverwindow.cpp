@@ -1,8 +1,232 @@
-// The saver's full-screen window. Until it exists, the saver ends at once.
+// The saver's window: black, borderless and topmost over the whole desktop with the cursor hidden,
+// or a quiet child of the control panel's preview window. It shows the troupe on its timer, carries
+// the animation's sound and closes on the first key, mouse or deactivation once it has warmed up.
+#include <windows.h>
+
+#include "saver/commandline.h"
 #include "saver/saver.h"
+#include "saver/settings_win32.h"
+#include "winui/boxes_win32.h"
+#include "winui/windowclass_win32.h"
 
 namespace floxa::saver {
 
-int RunSaverWindow(HINSTANCE, int) { return 0; }
+namespace {
+
+constexpr UINT_PTR kFrameTimer = 1;
+
+bool InPreview(const Saver& saver) { return saver.previewParent != nullptr; }
+
+// Where the figures stand, in the window's coordinates. The full-screen window covers the desktop
+// from its corner, so its own rectangle serves; a preview child has its client area.
+PlacementArea Area(const Saver& saver) {
+    RECT r;
+    if (InPreview(saver)) {
+        GetClientRect(saver.window, &r);
+    } else {
+        GetWindowRect(saver.window, &r);
+    }
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+TroupeAnimation Animation(const Saver& saver) {
+    const AnimationHeader& h = saver.display.header;
+    return {h.width, h.height, saver.display.frameSize, FrameSequence(saver.display), h.loopStart};
+}
+
+void Repaint(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    InvalidateRect(window, &client, FALSE);
+    UpdateWindow(window);
+}
+
+// The settings' file cannot be shown: the window stays up, black, until closed.
+LRESULT Fail(Saver& saver) {
+    FailWindowSound(saver.sound);
+    return 0;
+}
+
+LRESULT Create(Saver& saver, HWND window) {
+    saver.window = window;
+    saver.closing = false;
+    saver.guard = StartInputGuard(GetTickCount());
+    saver.timerPeriodMs = 0;
+    saver.display = AnimationDisplay{};
+    saver.troupe = Troupe{};
+    LoadSaverSettings(saver.settings);
+    saver.settings.figureCount = ClampFigureCount(saver.settings.figureCount);
+
+    if (OpenAnimationFile(saver.file, saver.settings.fileName.data()) == nullptr) {
+        CloseAnimationFile(saver.file);  // what the failed steps got
+        // A box in the control panel's little window, each time the user looks at the saver's
+        // settings, would only be in the way; the full screen says what went wrong.
+        if (!InPreview(saver)) ui::ShowFileMissing(window);
+        return Fail(saver);
+    }
+    const std::span<const std::uint8_t> file = FileBytes(saver.file);
+    const auto header = ParseAnimationHeader(file);
+    if (!header) {
+        CloseAnimationFile(saver.file);
+        return Fail(saver);
+    }
+    if (saver.settings.sound == 1 && !InPreview(saver)) {
+        StartWindowSound(saver.sound, window, saver.adpcm, *header, file);
+    } else {
+        SilenceWindowSound(saver.sound);  // phase 0 for the window's life: every tick steps
+    }
+    PrepareAnimationDisplay(saver.display, *header, file);
+
+    RECT client;
+    GetClientRect(window, &client);
+    InvalidateRect(window, &client, FALSE);
+    HDC dc = GetDC(window);
+    RealizeAnimationPalette(saver.display, dc);
+    ReleaseDC(window, dc);
+
+    SYSTEMTIME now;
+    FILETIME stamp;
+    GetSystemTime(&now);
+    SystemTimeToFileTime(&now, &stamp);
+    saver.random = SeedRandom(stamp.dwLowDateTime);
+    InitFigures(saver.troupe, saver.settings.figureCount, saver.random, Area(saver), Animation(saver));
+
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    saver.timerPeriodMs = TimerPeriodMs(saver.settings, header->frameWait);
+    SetTimer(window, kFrameTimer, saver.timerPeriodMs, nullptr);
+    return 0;
+}
+
+void Tick(Saver& saver) {
+    CountWarmUpTick(saver.guard, GetTickCount());
+    if (InPreview(saver) && !IsWindow(saver.previewParent)) {
+        DestroyWindow(saver.window);  // the control panel has gone
+        return;
+    }
+    if (ClaimSoundTick(saver.sound)) return;  // the hand-over tick: every figure stands still
+    StepFigures(saver.troupe, saver.random, Area(saver), Animation(saver));
+    Repaint(saver.window);
+}
+
+void Paint(const Saver& saver, HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (saver.sound.program.phase >= 0) PaintFigures(saver, dc);
+    EndPaint(window, &ps);
+}
+
+// Input closes the window once it is armed. A box up inside one of the window's own handlers
+// (the sound device's) still uses what closing would free, so input waits until it is answered.
+// Closing deactivates the window, which is input too: once closing has begun, nothing closes it
+// again from inside its own destruction.
+void CloseOnInput(Saver& saver, HWND window) {
+    if (saver.closing || ui::BoxIsUp() || !IsArmed(saver.guard, GetTickCount())) return;
+    SendMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void Destroy(Saver& saver, HWND window) {
+    saver.closing = true;
+    if (saver.sound.program.phase >= 0) {
+        KillTimer(window, kFrameTimer);
+        EndWindowSound(saver.sound);  // with sound off there is nothing to play or wait for
+    }
+    ReleaseAnimationDisplay(saver.display);
+    saver.window = nullptr;
+    PostQuitMessage(0);
+}
+
+}  // namespace
+
+Saver& TheSaver() {
+    static Saver saver;
+    return saver;
+}
+
+bool RegisterSaverClass(HINSTANCE instance) {
+    return ui::RegisterWindowClass(instance, kSaverClass, SaverProc, LoadIconA(instance, MAKEINTRESOURCEA(kSaverIcon)),
+                                   BLACK_BRUSH);
+}
+
+HWND CreateSaverWindow(HINSTANCE instance, const RECT& desktop, HWND previewParent) {
+    TheSaver().previewParent = previewParent;
+    if (previewParent != nullptr) {
+        RECT client;
+        GetClientRect(previewParent, &client);
+        return CreateWindowExA(0, kSaverClass, kSaverTitle, WS_CHILD, 0, 0, client.right, client.bottom,
+                               previewParent, nullptr, instance, nullptr);
+    }
+    return CreateWindowExA(WS_EX_TOPMOST, kSaverClass, kSaverTitle, WS_POPUP, desktop.left, desktop.top,
+                           desktop.right - desktop.left, desktop.bottom - desktop.top, nullptr, nullptr, instance,
+                           nullptr);
+}
+
+LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Saver& saver = TheSaver();
+    // The preview lives in another program's window: it takes no input and leaves the cursor be.
+    const bool preview = InPreview(saver);
+    switch (message) {
+        case WM_CREATE: return Create(saver, window);
+        case WM_TIMER: Tick(saver); return 0;
+        case MM_WOM_DONE: HandleWindowWaveDone(saver.sound); return 0;
+        case WM_PAINT: Paint(saver, window); return 0;
+        case WM_DESTROY: Destroy(saver, window); return 0;
+        case WM_SETCURSOR:
+            if (preview) break;
+            SetCursor(nullptr);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            if (preview) break;
+            CloseOnInput(saver, window);
+            return 0;
+        case WM_ACTIVATE:
+        case WM_ACTIVATEAPP:
+        case WM_NCACTIVATE:
+            if (preview) break;
+            if (wParam == 0) CloseOnInput(saver, window);
+            return 0;
+        case WM_SYSCOMMAND: {
+            const WPARAM command = wParam & 0xFFFF;
+            if (!preview && saver.guard.armed && (command == SC_CLOSE || command == SC_SCREENSAVE)) return 0;
+            break;
+        }
+        case WM_CLOSE:
+            if (ui::BoxIsUp() || saver.closing) return 0;
+            saver.closing = true;
+            break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int RunSaver(HINSTANCE instance, const char* commandLine, int show) {
+    Saver& saver = TheSaver();
+    saver.instance = instance;
+    const SaverRequest request = ReadCommandLine(commandLine != nullptr ? commandLine : "");
+    HWND parent = nullptr;
+    if (request.mode == SaverMode::Preview) {
+        parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(request.previewWindow));
+        if (parent == nullptr || !IsWindow(parent)) return 0;  // nothing to show the preview in
+    }
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    if (!RegisterSaverClass(instance)) return 0;
+    if (CreateSaverWindow(instance, desktop, parent) == nullptr) return 0;
+    ShowWindow(saver.window, show);
+    UpdateWindow(saver.window);
+    MSG msg{};  // its wParam is the exit code, 0 also when the very first GetMessageA fails
+    // GetMessageA gives -1 on failure; the loop stops then too, where a test for non-zero would
+    // spin on the failing call for ever.
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    CloseAnimationFile(saver.file);
+    return static_cast<int>(msg.wParam);
+}
 
 }  // namespace floxa::saver

@@ -5,6 +5,8 @@
 //   makefixture late OUT.flx      the player's animation with its frame sequence last, some 40 KB
 //                                 into the file, far past the first page of the view
 //   makefixture other OUT.flx     another animation whose clips are other sweeps than the player's
+//   makefixture saver OUT.flx     24 x 16 frames each of one bright colour, a sequence of twelve
+//                                 entries, and the player's clips: figures that can be counted
 // Every clip ends in a little silence, which brings the decoder back to its resting state (the
 // smallest step, the middle level): the programs' decoder runs on from file to file, and a clip
 // decodes to the same samples whatever was decoded before it.
@@ -84,12 +86,21 @@ int main(int argc, char** argv) {
         s = PlayerAnimation(20);
         s.order = {Block::Frames, Block::Palette, Block::StartClip, Block::LoopClip, Block::EndClip, Block::Sequence};
         s.gap = 6000;
+    } else if (kind == "saver" && argc == 3) {
+        s = test::PatternAnimation(0, 24, 16, 4);
+        for (std::uint8_t n = 0; n < 4; ++n) s.frames[n].assign(s.frames[n].size(), static_cast<std::uint8_t>(1 + n));
+        s.sequence = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+        s.palette = {};
+        s.palette[1] = PaletteWord(255, 80, 80);
+        s.palette[2] = PaletteWord(80, 255, 80);
+        s.palette[3] = PaletteWord(80, 80, 255);
+        s.palette[4] = PaletteWord(255, 255, 80);
     } else if (kind == "other" && argc == 3) {
         s = test::PatternAnimation(0, 24, 16, 3);
         AddOtherClips(s);
         return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
     } else {
-        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late|other OUT.flx\n",
+        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late|other|saver OUT.flx\n",
                    stderr);
         return 2;
     }

@@ -1,7 +1,6 @@
 // The player switching between files a few hundred times, by the messages that a drop and the
 // menu send, must end holding what it held after the first few switches.
 #include <windows.h>
-#include <psapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -13,31 +12,13 @@
 #include "player/player.h"
 #include "sound/adpcm.h"
 #include "tests/support/fixtures.h"
+#include "tests/windows/usage.h"
 
 namespace floxa::player {
 namespace {
 
-struct Usage {
-    DWORD handles;
-    SIZE_T pagefileBytes;
-};
-
-// Open kernel handles, counted by asking after every handle value below a bound that a
-// process of this size stays far under (the system's own count is not kept under Wine).
-DWORD CountHandles() {
-    DWORD count = 0, flags;
-    for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-    }
-    return count;
-}
-
-Usage Measure() {
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
-    return {CountHandles(), memory.PagefileUsage};
-}
+using test::Measure;
+using test::Usage;
 
 std::string Save(const std::string& leaf, const AnimationSource& s) {
     char dir[MAX_PATH];

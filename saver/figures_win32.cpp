@@ -1,0 +1,19 @@
+// Painting the troupe: one StretchDIBits a figure straight from the locked store, no off-screen
+// buffer and no erase, so a blanked figure's black rectangle is what removes it from its place.
+#include "saver/saver.h"
+
+namespace floxa::saver {
+
+void PaintFigures(const Saver& saver, HDC dc) {
+    RealizeAnimationPalette(saver.display, dc);
+    const std::uint8_t* store = LockFrameStore(saver.display);
+    if (store == nullptr) return;  // no frames: the figures step unseen
+    const Troupe& t = saver.troupe;
+    for (std::int32_t i = 0; i < t.count; ++i) {
+        PaintFrame(saver.display, dc, store, t.x[i], t.y[i], t.frameOffset[i],
+                   t.state[i] == kBlanked ? BLACKNESS : SRCCOPY);
+    }
+    UnlockFrameStore(saver.display);
+}
+
+}  // namespace floxa::saver
