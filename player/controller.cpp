@@ -1,13 +1,13 @@
 // The controller: an icon that never opens, whose system menu opens, pauses and stops the
 // animation, and onto which files can be dropped.
 #include <windows.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <cstring>
 
 #include "player/player.h"
 #include "winui/boxes_win32.h"
+#include "winui/filedialog_win32.h"
 #include "winui/texts.h"
 #include "winui/windowclass_win32.h"
 
@@ -66,22 +66,8 @@ void OpenAnotherFile(Player& player, const wchar_t* failure) {
 }
 
 void ChooseFile(Player& player) {
-    char file[kFileNameSize] = "*.flx";
-    char title[256] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // 76 bytes
-    ofn.hwndOwner = player.controller;
-    ofn.lpstrFilter = "FLOXA (*.flx)\0*.flx\0";
-    ofn.nFilterIndex = 0;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrFileTitle = title;
-    ofn.nMaxFileTitle = sizeof title;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    ofn.lpstrDefExt = "flx";
-    if (!GetOpenFileNameA(&ofn)) return;  // cancelled: whatever plays goes on
-    std::memcpy(player.currentFileName, file, sizeof file);
-    player.currentFileName[kFileNameSize - 1] = '\0';
+    static_assert(ui::kChosenFileSize == kFileNameSize);
+    if (!ui::ChooseAnimationFile(player.controller, player.currentFileName)) return;  // whatever plays goes on
     OpenAnotherFile(player, ui::kNotAnAnimation);
 }
 

@@ -1,14 +1,10 @@
 #include "saver/settingsdialog.h"
 
-#include <commdlg.h>
-
 #include "saver/settings_win32.h"
+#include "winui/filedialog_win32.h"
 
 namespace floxa::saver {
 namespace {
-
-constexpr std::size_t kBrowseFileSize = 1024;
-constexpr std::size_t kBrowseTitleSize = 256;
 
 void SetWaitEditable(HWND dialog, bool editable) {
     SendDlgItemMessageA(dialog, kWaitEdit, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
@@ -43,22 +39,8 @@ void SaveControls(HWND dialog) {
 
 // The picked path goes into the edit only; it reaches the file when the user then presses OK.
 void Browse(HWND dialog) {
-    char file[kBrowseFileSize] = "*.flx";
-    char title[kBrowseTitleSize] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // 76 bytes
-    ofn.hwndOwner = dialog;
-    ofn.lpstrFilter = "FLOXA (*.flx)\0*.flx\0";
-    ofn.nFilterIndex = 0;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrFileTitle = title;
-    ofn.nMaxFileTitle = sizeof title;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    ofn.lpstrDefExt = "flx";
-    if (!GetOpenFileNameA(&ofn)) return;
-    file[kBrowseFileSize - 1] = '\0';
-    SetDlgItemTextA(dialog, kFileNameEdit, file);
+    char file[ui::kChosenFileSize];
+    if (ui::ChooseAnimationFile(dialog, file)) SetDlgItemTextA(dialog, kFileNameEdit, file);
 }
 
 INT_PTR Command(HWND dialog, WPARAM wParam) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/versionblock.h"
+
 namespace {
 
 // The built program, by its Unix path, which Wine reaches through drive Z:.
@@ -48,35 +50,13 @@ TEST(PlayerResources, IconGroupFiveHoldsIconOne) {
 }
 
 TEST(PlayerResources, VersionBlockIsJapaneseWithTheProductsNames) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(kProgram.c_str(), &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<char> block(size);
-    ASSERT_TRUE(GetFileVersionInfoA(kProgram.c_str(), 0, size, block.data()));
-
-    WORD* translation = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
-    ASSERT_GE(length, 4u);
-    EXPECT_EQ(translation[0], 0x0411);
-    EXPECT_EQ(translation[1], 932);
-
-    const std::pair<const char*, const char*> strings[] = {{"FileDescription", "Floxa for Win32"},
-                                                           {"InternalName", "Floxa for Win32"},
-                                                           {"ProductName", "FLOXA for WIN32"},
-                                                           {"FileVersion", "0, 99, 0, 1"},
-                                                           {"ProductVersion", "0, 99, 0, 1"}};
-    for (const auto& [key, value] : strings) {
-        char* text = nullptr;
-        const std::string query = std::string("\\StringFileInfo\\041103A4\\") + key;
-        ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&text), &length)) << key;
-        EXPECT_STREQ(text, value);
-    }
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000063u);  // 0.99
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);  // 0.1
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00000063u);
+    floxa::test::ExpectVersionBlock(kProgram, {{{"FileDescription", "Floxa for Win32"},
+                                                 {"InternalName", "Floxa for Win32"},
+                                                 {"ProductName", "FLOXA for WIN32"},
+                                                 {"FileVersion", "0, 99, 0, 1"},
+                                                 {"ProductVersion", "0, 99, 0, 1"}},
+                                                0x00000063u,    // 0.99
+                                                0x00000001u});  // 0.1
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ cmake --build --preset native >/dev/null
 bench=build/native/tests/bench
 $bench/bench_frames --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 $bench/bench_adpcm --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+$bench/bench_troupe --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # flxtool sound on a 50 MB clip against sox decoding the same bytes as 7800 Hz VOX ADPCM.
 work=$(mktemp -d)

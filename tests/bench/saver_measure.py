@@ -1,0 +1,83 @@
+"""Measures FLXSCRS.SCR /s under Wine on Xvfb: its processor time with 64 figures of the demo's
+40 x 40 at a custom wait of 1 (17 ms), beside the bare program that paints 64 such frames every
+17 ms and does nothing else, in the same run, alternated. Prints the figures; asserts nothing.
+
+    python3 tests/bench/saver_measure.py build/windows   (after tools/scripts/services.sh is sourced)
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+SECONDS = 30
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def pids_running(name):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    if name.encode() in f.read():
+                        found.append(int(entry))
+            except OSError:
+                continue
+    return found
+
+
+def measure(wine_run, program, args, name):
+    """Processor seconds the program uses in SECONDS once it has settled."""
+    proc = subprocess.Popen([wine_run, program, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(3)
+    pids = pids_running(name)
+    before = sum(cpu_seconds(p) for p in pids)
+    time.sleep(SECONDS)
+    used = sum(cpu_seconds(p) for p in pids) - before
+    return proc, used
+
+
+def main(build):
+    wine_run = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "scripts", "wine-run.sh")
+    prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.cache/floxa-wine"))
+    ini = os.path.join(prefix, "drive_c", "windows", "FLOXA.INI")
+    saved = None
+    if os.path.exists(ini):
+        with open(ini, "rb") as f:
+            saved = f.read()
+    demo = os.path.abspath(os.path.join(build, "demo", "demo.flx"))
+    with open(ini, "w", newline="\r\n") as f:
+        f.write(f"[ScreenSaver]\nFILENAME=Z:{demo.replace('/', chr(92))}\nWAITUSE=CUSTOM\nWAIT=1\nSOUND=OFF\nFLOXING=64\n")
+    try:
+        results = {"saver": [], "bare": []}
+        for _ in range(2):
+            saver, used = measure(wine_run, os.path.join(build, "saver", "FLXSCRS.SCR"), ["/s"], "FLXSCRS.SCR")
+            results["saver"].append(used)
+            subprocess.run(["xdotool", "mousemove", "500", "500"], check=False)
+            time.sleep(0.2)
+            subprocess.run(["xdotool", "mousemove", "600", "450"], check=False)
+            saver.wait(timeout=30)
+            bare, used = measure(wine_run, os.path.join(build, "tests", "bench", "barepaint.exe"),
+                                 [str((SECONDS + 5) * 1000)], "barepaint.exe")
+            results["bare"].append(used)
+            bare.wait(timeout=30)
+        for name, runs in results.items():
+            print(f"{name:5}: " + ", ".join(f"{u / SECONDS * 100:.1f} %" for u in runs) + " of one core")
+        ratio = sum(results["saver"]) / max(sum(results["bare"]), 1e-9)
+        print(f"saver / bare: {ratio:.2f}")
+    finally:
+        if saved is None:
+            os.unlink(ini)
+        else:
+            with open(ini, "wb") as f:
+                f.write(saved)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
