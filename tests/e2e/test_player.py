@@ -218,9 +218,11 @@ class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
                 try:
                     # Wine path of a Unix file: drive Z: is the root.
                     for path in (cls.b, cls.a):
+                        cls.wait_for_the_window()
                         time.sleep(2.5)  # into the loop clip
                         sent = TOOLS.run("sendcommand.exe", "FloxaForWin32", "open", "Z:" + path.replace("/", "\\"))
                         assert sent.returncode == 0, sent.stderr
+                    cls.wait_for_the_window()
                     time.sleep(2.5)
                     TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
                     cls.exit_code = player.wait(timeout=30)
@@ -228,6 +230,14 @@ class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
                     if player.poll() is None:
                         player.kill()
             cls.recording = recorded()
+
+    @classmethod
+    def wait_for_the_window(cls):
+        """A new Wine prefix can take seconds to start a program; the sound starts with its window."""
+        screen = e2e.Screen()
+        deadline = time.monotonic() + 30
+        while screen.window("FLOXA") is None and time.monotonic() < deadline:
+            time.sleep(0.05)
 
     def passes(self, file, clip):
         return e2e.passes(self.recording, self.clips[file][clip])

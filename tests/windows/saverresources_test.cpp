@@ -165,6 +165,20 @@ TEST_F(SaverResources, IconGroup100HoldsIcon1) {
     if (icon) DestroyIcon(icon);
 }
 
+BOOL CALLBACK NoteType(HMODULE, LPSTR type, LONG_PTR found) {
+    reinterpret_cast<std::vector<ULONG_PTR>*>(found)->push_back(reinterpret_cast<ULONG_PTR>(type));
+    return TRUE;
+}
+
+// No manifest, so none that asks for an execution level: with one, current Windows would make
+// the settings' writes to the Windows directory fail instead of keeping them for the user.
+TEST_F(SaverResources, OnlyIconsTheDialogAndTheVersionBlockAreThere) {
+    std::vector<ULONG_PTR> types;
+    EnumResourceTypesA(module_, NoteType, reinterpret_cast<LONG_PTR>(&types));
+    const std::vector<ULONG_PTR> expected = {3, 5, 14, 16};  // icon, dialog, icon group, version
+    EXPECT_EQ(types, expected);
+}
+
 TEST_F(SaverResources, VersionBlockIsJapaneseWithTheSaversNames) {
     EXPECT_NE(Japanese(RT_VERSION, 1), nullptr) << "the version block in Japanese";
     floxa::test::ExpectVersionBlock(kProgram, {{{"FileDescription", "Floxa for Win32 ScreenSaver"},
