@@ -6,6 +6,7 @@
 
 #include "anim/animfile.h"
 #include "anim/frames.h"
+#include "tools/pixelscale.h"
 
 namespace floxa::tool {
 
@@ -15,15 +16,23 @@ constexpr char kUsageText[] =
     "usage: flxtool info FILE            show every header field and the frame geometry\n"
     "       flxtool check FILE           check the file against every limit the programs rely on\n"
     "       flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte\n"
-    "       flxtool frames FILE --png DIR   write one PNG per frame in the animation's colours\n"
+    "       flxtool frames FILE --png DIR [--scale N]\n"
+    "                                    write one PNG per frame in the animation's colours, each\n"
+    "                                    pixel as N x N (1 to 64)\n"
     "       flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw]\n"
     "                                    decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
-    "                                    at the rates such a device would be opened with\n";
-
-int Usage() {
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-}
+    "                                    at the rates such a device would be opened with\n"
+#if FLXTOOL_MAKER
+    "       flxtool pack OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
+    "                    [--start-sound A.wav] [--loop-sound B.wav] [--end-sound C.wav]\n"
+    "                    [--format 4|8] [--dither]\n"
+    "                                    make an animation file from PNG frames and sound files\n"
+    "       flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--scale N] [--seconds N]\n"
+    "                                    an animated GIF, or a video with the sound as the programs\n"
+    "                                    play it, the loop clip for N seconds (default 10)\n";
+#else
+    "pack and export are in the Linux build of flxtool only.\n";
+#endif
 
 void Field(const char* name, unsigned long long value) { std::printf("%s: %llu\n", name, value); }
 
@@ -35,6 +44,11 @@ void ClipFields(const char* name, const SoundClip& clip) {
 }
 
 }  // namespace
+
+int Usage() {
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
 
 int Fail(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
@@ -133,12 +147,26 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string_view command = argv[1];
     const std::string name = argv[2];
+#if FLXTOOL_MAKER
+    if (command == "pack") {
+        PackOptions packOptions;
+        return ParsePackOptions(argc, argv, packOptions) ? Pack(packOptions) : Usage();
+    }
+    ExportOptions exportOptions;
+    const bool exporting = command == "export" && ParseExportOptions(argc, argv, exportOptions);
+#else
+    const bool exporting = false;
+#endif
     SoundOptions soundOptions;
+    std::uint32_t scale = 1;
+    const bool png = command == "frames" && argc >= 5 && std::string_view(argv[3]) == "--png";
     const bool known = (command == "info" || command == "check") ? argc == 3
-                       : command == "frames" ? argc == 5 && (std::string_view(argv[3]) == "--raw" ||
-                                                              std::string_view(argv[3]) == "--png")
-                       : command == "sound"  ? ParseSoundOptions(argc, argv, soundOptions)
-                                             : false;
+                       : command == "frames" ? (argc == 5 && std::string_view(argv[3]) == "--raw") ||
+                                                   (png && argc == 5) ||
+                                                   (png && argc == 7 && std::string_view(argv[5]) == "--scale" &&
+                                                    ParseNumber(argv[6], kMaxScale, scale) && scale > 0)
+                       : command == "sound" ? ParseSoundOptions(argc, argv, soundOptions)
+                                            : exporting;
     if (!known) return Usage();
 
     std::vector<std::uint8_t> bytes;
@@ -148,6 +176,9 @@ int main(int argc, char** argv) {
     if (command == "info") return Info(name, file);
     if (command == "check") return Check(name, file);
     if (command == "sound") return Sound(name, file, soundOptions);
+#if FLXTOOL_MAKER
+    if (exporting) return Export(name, file, exportOptions);
+#endif
     if (std::string_view(argv[3]) == "--raw") return FramesRaw(name, file, argv[4]);
-    return FramesPng(name, file, argv[4]);
+    return FramesPng(name, file, argv[4], scale);
 }

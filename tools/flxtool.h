@@ -5,7 +5,12 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "anim/animfile.h"
+#include "anim/frames.h"
+#include "tools/indexedpng.h"
 
 namespace floxa::tool {
 
@@ -28,10 +33,34 @@ bool TryResize(std::vector<std::uint8_t>& bytes, std::uint64_t size);
 // The first problem that makes the programs refuse the file, worded for the one-line error.
 std::string RefusalReason(std::span<const std::uint8_t> file);
 
+// The usage on stderr; gives kUsage.
+int Usage();
+
+// A decimal number from 0 to `max`; false for anything else.
+bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value);
+
+// The store exactly as the programs build it, or an error already reported. Nothing is allocated
+// for frames that do not decode.
+bool BuildStore(const std::string& name, std::span<const std::uint8_t> file, AnimationHeader& header,
+                FrameGeometry& geometry, std::vector<std::uint8_t>& store);
+
+// Frame n of the store as width x height indices, top row first.
+std::vector<std::uint8_t> FramePixels(std::span<const std::uint8_t> store, const AnimationHeader& header,
+                                      const FrameGeometry& geometry, std::uint32_t n);
+
+// The colour of each index as the programs show it: 16 entries, or 256 (those above 15 black) for
+// a store that holds indices above 15.
+std::vector<Rgb> PictureColours(const AnimationHeader& header, std::span<const std::uint8_t> file,
+                                std::span<const std::uint8_t> store);
+
+// The 44-byte RIFF header of 8-bit unsigned mono PCM.
+std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes);
+
 int Info(const std::string& name, std::span<const std::uint8_t> file);
 int Check(const std::string& name, std::span<const std::uint8_t> file);
 int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const std::string& out);
-int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir);
+int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir,
+              std::uint32_t scale);
 
 struct SoundOptions {
     std::string out;
@@ -39,5 +68,30 @@ struct SoundOptions {
     bool raw = false;
 };
 int Sound(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options);
+
+#if FLXTOOL_MAKER
+// pack and export stand on Debian's image, sound and GIF libraries and on the ffmpeg program,
+// none of which the Windows build has.
+struct PackOptions {
+    std::string out;
+    std::vector<std::string> frames;
+    std::vector<std::uint32_t> sequence;  // entries name pictures in the order given; empty: each once
+    std::uint32_t loopStart = 0;
+    std::uint32_t wait = 10;
+    std::string sounds[3];  // start, loop, end; empty: no such clip
+    std::uint32_t format = 0;  // 4 or 8; 0: 4-bit when the frames fit it
+    bool dither = false;
+};
+bool ParsePackOptions(int argc, char** argv, PackOptions& options);
+int Pack(const PackOptions& options);
+
+struct ExportOptions {
+    std::string gif, video;
+    std::uint32_t scale = 1;
+    std::uint32_t seconds = 10;  // of the loop clip, and of the loop part where a GIF needs it
+};
+bool ParseExportOptions(int argc, char** argv, ExportOptions& options);
+int Export(const std::string& name, std::span<const std::uint8_t> file, const ExportOptions& options);
+#endif
 
 }  // namespace floxa::tool

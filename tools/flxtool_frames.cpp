@@ -1,21 +1,17 @@
 // flxtool frames: the decoded frame store, raw or as one PNG per frame.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "anim/frames.h"
 #include "anim/palette.h"
 #include "tools/flxtool.h"
+#include "tools/outputfile.h"
+#include "tools/pixelscale.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
 
 namespace floxa::tool {
 
-namespace {
-
-// The store exactly as the programs build it, or an error already reported. Nothing is allocated
-// for frames that do not decode.
 bool BuildStore(const std::string& name, std::span<const std::uint8_t> file, AnimationHeader& header,
                 FrameGeometry& geometry, std::vector<std::uint8_t>& store) {
     const auto parsed = ParseAnimationHeader(file);
@@ -47,8 +43,6 @@ bool BuildStore(const std::string& name, std::span<const std::uint8_t> file, Ani
     return true;
 }
 
-}  // namespace
-
 int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const std::string& out) {
     AnimationHeader header;
     FrameGeometry geometry;
@@ -61,55 +55,66 @@ int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const
     return kOk;
 }
 
-int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir) {
+std::vector<std::uint8_t> FramePixels(std::span<const std::uint8_t> store, const AnimationHeader& header,
+                                      const FrameGeometry& geometry, std::uint32_t n) {
+    std::vector<std::uint8_t> pixels(std::size_t{header.width} * header.height);
+    const std::uint8_t* frame = store.data() + std::size_t{n} * geometry.frameSize;
+    for (std::uint32_t y = 0; y < header.height; ++y) {
+        // Store rows run bottom-up; pictures top-down.
+        const std::uint8_t* row = frame + std::size_t{header.height - 1u - y} * geometry.rowStride;
+        std::copy_n(row, header.width, &pixels[std::size_t{y} * header.width]);
+    }
+    return pixels;
+}
+
+std::vector<Rgb> PictureColours(const AnimationHeader& header, std::span<const std::uint8_t> file,
+                                std::span<const std::uint8_t> store) {
+    const auto colours = ReadPalette(header, file);
+    // Indices above 15 have no colour of the animation's; the programs show them black. Only a
+    // store that holds them needs the longer table.
+    const bool beyond = std::any_of(store.begin(), store.end(), [](std::uint8_t p) { return p > 15; });
+    std::vector<Rgb> rgb(beyond ? 256 : 16, Rgb{0, 0, 0});
+    for (std::size_t i = 0; i < colours.size(); ++i) rgb[i] = {colours[i].red, colours[i].green, colours[i].blue};
+    return rgb;
+}
+
+int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir,
+              std::uint32_t scale) {
     AnimationHeader header;
     FrameGeometry geometry;
     std::vector<std::uint8_t> store;
     if (!BuildStore(name, file, header, geometry, store)) return kFailed;
+    const auto width = ScaledSize(header.width, scale), height = ScaledSize(header.height, scale);
+    if (!width || !height) {
+        return Fail(name, "frames of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                              " scaled by " + std::to_string(scale) + " pass 65535 pixels");
+    }
+    // The compressor sizes its buffers in int and grows them by doubling: past about 1 GiB of
+    // rows or compressed output they would overflow. Half a gigabyte leaves room for its worst case.
+    if ((std::uint64_t{*width} + 1) * *height > (std::uint64_t{1} << 29)) {
+        return Fail(name, "frames of " + std::to_string(*width) + " x " + std::to_string(*height) +
+                              " are too large for the PNG writer");
+    }
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) return Fail(dir, "cannot be made: " + error.message());
 
-    // Indices above 15 have no colour of the animation's; the programs show them black.
-    std::array<std::uint8_t, 256 * 3> rgb{};
-    const auto colours = ReadPalette(header, file);
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        rgb[3 * i] = colours[i].red;
-        rgb[3 * i + 1] = colours[i].green;
-        rgb[3 * i + 2] = colours[i].blue;
-    }
-    // The PNG writer sizes its buffers in int and grows them by doubling: past about 1 GiB of
-    // filtered rows or compressed output they would overflow. Half a gigabyte leaves room for the
-    // compressor's worst case.
-    if ((std::uint64_t{header.width} * 3 + 1) * header.height > (std::uint64_t{1} << 29)) {
-        return Fail(name, "frames of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                              " are too large for the PNG writer");
-    }
-    std::vector<std::uint8_t> image;
-    if (!TryResize(image, std::uint64_t{header.width} * header.height * 3)) {
-        return Fail(name, "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                              " does not fit in memory");
-    }
+    const std::vector<Rgb> colours = PictureColours(header, file, store);
     for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
-        const std::uint8_t* frame = store.data() + std::size_t{n} * geometry.frameSize;
-        for (std::uint32_t y = 0; y < header.height; ++y) {
-            // Store rows run bottom-up; PNG rows top-down.
-            const std::uint8_t* row = frame + std::size_t{header.height - 1 - y} * geometry.rowStride;
-            std::uint8_t* px = &image[std::size_t{y} * header.width * 3];
-            for (std::uint32_t x = 0; x < header.width; ++x, px += 3) {
-                const std::uint8_t* c = &rgb[3 * std::size_t{row[x]}];
-                px[0] = c[0];
-                px[1] = c[1];
-                px[2] = c[2];
-            }
-        }
+        const auto pixels = ScalePixels(FramePixels(store, header, geometry, n), header.width, header.height, scale);
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "frame%03u.png", static_cast<unsigned>(n));
         const std::string path = (std::filesystem::path(dir) / leaf).string();
-        if (!stbi_write_png(path.c_str(), header.width, header.height, 3, image.data(), header.width * 3)) {
-            return Fail(path, "cannot be written");
-        }
+        const auto png = EncodeIndexedPng(*width, *height, colours, pixels);
+        std::string reason = "does not fit in memory";
+        if (png.empty() || !WriteOutputFile(path, png, reason)) return Fail(path, reason);
     }
+    // What pack needs to make the same file again from these pictures.
+    const auto sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
+    std::string entries;
+    for (const std::uint8_t entry : sequence) entries += (entries.empty() ? "" : ",") + std::to_string(entry);
+    std::printf("%u frames; to pack them again: --sequence %s --loop-start %u --wait %u\n", geometry.frameCount,
+                entries.c_str(), header.loopStart, header.frameWait);
     return kOk;
 }
 

@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kClipNames[3] = {"start", "loop", "end"};
 
-// The 44-byte RIFF header of 8-bit unsigned mono PCM.
+}  // namespace
+
 std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
     std::vector<std::uint8_t> h(44, 0);
     auto tag = [&](std::size_t at, const char* t) { std::copy(t, t + 4, h.begin() + at); };
@@ -39,6 +40,8 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
     le(40, bytes, 4);
     return h;
 }
+
+namespace {
 
 bool WriteClip(const std::string& path, bool raw, std::uint32_t rate, const std::vector<std::uint8_t>& pcm) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -74,14 +77,9 @@ int Sound(const std::string& name, std::span<const std::uint8_t> file, const Sou
     std::filesystem::create_directories(options.out, error);
     if (error) return Fail(options.out, "cannot be made: " + error.message());
 
-    // The window's life in the programs: created, its start clip done, the hand-over tick, destroyed.
     RecordingDevice device(options.acceptedRates);
     SoundProgram program;
-    ResetSoundProgram(program);
-    StartSoundProgram(program, device, *header, file);
-    HandleWaveDone(program, device);
-    if (program.phase == kStartFinished) StartLoopClip(program, device);
-    EndSoundProgram(program, device);
+    RunSoundProgram(*header, file, device, program);
 
     if (header->startClip.length == 0) {
         std::puts("no start clip: the programs stay silent throughout, so no clip is written");

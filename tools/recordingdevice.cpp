@@ -33,4 +33,13 @@ bool RecordingDevice::WriteVoice() {
     return true;
 }
 
+void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, RecordingDevice& device,
+                     SoundProgram& program) {
+    ResetSoundProgram(program);
+    StartSoundProgram(program, device, header, file);
+    HandleWaveDone(program, device);
+    if (program.phase == kStartFinished) StartLoopClip(program, device);
+    EndSoundProgram(program, device);
+}
+
 }  // namespace floxa::tool

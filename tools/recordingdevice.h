@@ -44,4 +44,8 @@ private:
     Clip open_ = kStartClip;
 };
 
+// The window's life in the programs: created, its start clip done, the hand-over tick, destroyed.
+void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, RecordingDevice& device,
+                     SoundProgram& program);
+
 }  // namespace floxa::tool

@@ -17,3 +17,21 @@ $bench/makelongclip "$work/long" 50000000
 hyperfine --warmup 1 --runs 5 \
   "build/native/tools/flxtool sound $work/long.flx --raw --out $work/flxtool" \
   "sox -t vox -r 7800 $work/long.vox -t u8 $work/sox.raw"
+
+# flxtool pack and export on 256 frames of 256 x 256 (16 colours, every frame different) with a
+# 10 s loop clip, beside ffmpeg turning the same PNG frames into a GIF.
+art="$work/art"
+mkdir -p "$art"
+ffmpeg -v error -f lavfi -i testsrc=size=256x256:rate=25 -frames:v 256 \
+  -vf "lutrgb=r=bitand(val\,192):g=bitand(val\,128):b=bitand(val\,128)" "$art/frame%03d.png"
+ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -ar 44100 "$art/start.wav"
+ffmpeg -v error -f lavfi -i sine=frequency=330:duration=10 -ar 44100 "$art/loop.wav"
+ffmpeg -v error -f lavfi -i sine=frequency=660:duration=1 -ar 44100 "$art/end.wav"
+tool=build/native/tools/flxtool
+pack="$tool pack $work/art.flx $art/frame*.png --wait 2 --start-sound $art/start.wav --loop-sound $art/loop.wav --end-sound $art/end.wav"
+$pack >/dev/null
+hyperfine --warmup 1 --runs 5 \
+  "ffmpeg -v error -y -framerate 25 -i $art/frame%03d.png $work/ffmpeg.gif" \
+  "$pack" \
+  "$tool export $work/art.flx --gif $work/art.gif" \
+  "$tool export $work/art.flx --video $work/art.mp4 --seconds 10"

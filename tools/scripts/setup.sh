@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
   fonts-ipafont fonts-noto-cjk
   hyperfine python3
+  pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

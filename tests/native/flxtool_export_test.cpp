@@ -1,0 +1,238 @@
+// flxtool export and frames --png --scale, read back by readers that are not ours: stb_image for
+// PNGs, giflib for GIFs, ffprobe and ffmpeg for videos.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "anim/palette.h"
+#include "sound/adpcm.h"
+#include "tests/native/toolrun.h"
+#include "tests/support/fixtures.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+namespace floxa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ReadText;
+
+class Export : public test::ToolTest {};
+
+// Frame n of a fixture scaled by `scale`, top row first, as palette indices.
+std::uint8_t ScaledPixel(const AnimationSource& s, std::uint32_t n, int x, int y, int scale) {
+    return s.frames[n][(y / scale) * s.width + x / scale];
+}
+
+AnimationSource Dancer() {
+    AnimationSource s = test::PatternAnimation(1, 13, 3, 3);
+    s.sequence = {0, 1, 2, 1};
+    s.frameWait = 4;  // 68 ms: 7 hundredths in a GIF
+    return s;
+}
+
+TEST_F(Export, FramesPngScalesEveryPixelToABlockOfItsColour) {
+    const AnimationSource s = Dancer();
+    const std::string flx = Write("a.flx", WriteAnimation(s));
+    const auto r = Tool("frames " + flx + " --png " + Path("png") + " --scale 3");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (std::uint32_t n = 0; n < 3; ++n) {
+        const std::string png = Path("png/frame00" + std::to_string(n) + ".png");
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(pixels, nullptr) << png;
+        EXPECT_EQ(w, 39);
+        EXPECT_EQ(h, 9);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const PaletteColour c = ExpandPaletteWord(s.palette[ScaledPixel(s, n, x, y, 3)]);
+                const unsigned char* p = pixels + 3 * (y * w + x);
+                ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({c.red, c.green, c.blue}))
+                    << n << " " << x << "," << y;
+            }
+        }
+        stbi_image_free(pixels);
+    }
+    for (const std::string bad : {" --scale 0", " --scale 65", " --scale x", " --scale", " --raw x"}) {
+        EXPECT_EQ(Tool("frames " + flx + " --png " + Path("p2") + bad).code, 2) << bad;
+    }
+    AnimationSource wide = test::PatternAnimation(0, 2000, 1, 2);
+    const std::string large = Write("wide.flx", WriteAnimation(wide));
+    EXPECT_EQ(Tool("frames " + large + " --png " + Path("p3") + " --scale 40").err,
+              "flxtool: " + large + ": frames of 2000 x 1 scaled by 40 pass 65535 pixels\n");
+}
+
+struct GifCase {
+    std::uint16_t loopStart;
+    std::vector<std::uint32_t> positions;  // the sequence positions the GIF shows, in order
+};
+
+// The whole sequence, then (with a loop point above 0) the loop part for about --seconds, in the
+// animation's colours, each frame 68 ms rounded to 70, looping for ever.
+TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
+    std::vector<std::uint32_t> withIntro = {0, 1, 2, 3};
+    for (int round = 0; round < 8; ++round) withIntro.insert(withIntro.end(), {2, 3});  // 1 s of a 136 ms loop
+    const GifCase cases[] = {{0, {0, 1, 2, 3}}, {2, withIntro}};
+    for (const GifCase& c : cases) {
+        AnimationSource s = Dancer();
+        s.loopStart = c.loopStart;
+        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string gifPath = Path("a.gif");
+        const auto r = Tool("export " + flx + " --gif " + gifPath + " --scale 2 --seconds 1");
+        ASSERT_EQ(r.code, 0) << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        EXPECT_EQ(gif->SWidth, 26);
+        EXPECT_EQ(gif->SHeight, 6);
+        ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size()));
+        ASSERT_NE(gif->SColorMap, nullptr);
+        for (int i = 0; i < 16; ++i) {
+            const PaletteColour p = ExpandPaletteWord(s.palette[i]);
+            const GifColorType g = gif->SColorMap->Colors[i];
+            EXPECT_EQ(std::vector<int>({g.Red, g.Green, g.Blue}), std::vector<int>({p.red, p.green, p.blue}));
+        }
+        bool loops = false;
+        const SavedImage& first = gif->SavedImages[0];
+        for (int e = 0; e + 1 < first.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& b = first.ExtensionBlocks[e];
+            const ExtensionBlock& next = first.ExtensionBlocks[e + 1];
+            loops = loops || (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                              std::string(reinterpret_cast<char*>(b.Bytes), 11) == "NETSCAPE2.0" &&
+                              next.ByteCount == 3 && next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0);
+        }
+        EXPECT_TRUE(loops);
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            GraphicsControlBlock timing{};
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
+            EXPECT_EQ(timing.DelayTime, 7);
+            const std::uint32_t n = s.sequence[c.positions[i]];
+            const SavedImage& image = gif->SavedImages[i];
+            ASSERT_EQ(image.ImageDesc.Width, 26);
+            for (int y = 0; y < 6; ++y) {
+                for (int x = 0; x < 26; ++x) {
+                    ASSERT_EQ(image.RasterBits[y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
+                }
+            }
+        }
+        DGifCloseFile(gif, &error);
+    }
+}
+
+AnimationSource Singer() {
+    AnimationSource s = test::PatternAnimation(0, 5, 3, 3);
+    s.frameWait = 6;  // 102 ms
+    AdpcmState state;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.3, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 3900)), 0};
+    s.endClip = {EncodeAdpcm(state, test::Tone(660, 0.2, 15600)), 4};
+    return s;
+}
+
+// What the programs play on a 44100 Hz device: the start clip, the loop clip for `seconds`, the
+// end clip, decoded with one running state.
+std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
+    AdpcmState state;
+    auto decode = [&](const ClipSource& clip, std::uint32_t rate) {
+        std::vector<std::uint8_t> pcm(*DecodedLength(static_cast<std::uint32_t>(clip.adpcm.size()), rate, 44100));
+        EXPECT_TRUE(DecodeClipSamples(state, clip.adpcm, rate, 44100, pcm));
+        return pcm;
+    };
+    std::vector<std::uint8_t> track = decode(s.startClip, 7800);
+    const auto loop = decode(s.loopClip, 3900);
+    for (std::size_t i = 0; i < std::size_t(seconds) * 44100; ++i) track.push_back(loop[i % loop.size()]);
+    const auto end = decode(s.endClip, 15600);
+    track.insert(track.end(), end.begin(), end.end());
+    return track;
+}
+
+TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
+    const AnimationSource s = Singer();
+    const std::string flx = Write("a.flx", WriteAnimation(s));
+    const auto expected = ExpectedTrack(s, 2);
+    const double seconds = expected.size() / 44100.0;
+    for (const std::string leaf : {"a.mp4", "a.webm"}) {
+        const std::string video = Path(leaf);
+        const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto probe = Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                               "stream=width,height,nb_read_frames -show_entries format=duration -of "
+                               "default=noprint_wrappers=1 " + video);
+        ASSERT_EQ(probe.code, 0) << probe.err;
+        EXPECT_NE(probe.out.find("width=20\nheight=12\n"), std::string::npos) << probe.out;
+        const std::size_t frames = probe.out.find("nb_read_frames=");
+        ASSERT_NE(frames, std::string::npos) << probe.out;
+        EXPECT_NEAR(std::stoi(probe.out.substr(frames + 15)), seconds / 0.102, 1.5) << probe.out;
+        const std::size_t duration = probe.out.find("duration=");
+        ASSERT_NE(duration, std::string::npos);
+        EXPECT_NEAR(std::stod(probe.out.substr(duration + 9)), seconds, 0.12) << leaf;
+
+        // The sound decoded by ffmpeg against ours: lossy, so matched by its error, not bytes.
+        ASSERT_EQ(Run("ffmpeg -v error -y -i " + video + " -f u8 -ac 1 -ar 44100 " + Path("track.raw")).code, 0);
+        const auto track = ReadBytes(Path("track.raw"));
+        EXPECT_NEAR(double(track.size()), double(expected.size()), 2048.0) << leaf;
+        double error = 0, signal = 0;
+        const std::size_t common = std::min(track.size(), expected.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            error += std::pow(double(track[i]) - expected[i], 2);
+            signal += std::pow(double(expected[i]) - 128, 2);
+        }
+        EXPECT_LT(error / signal, 0.05) << leaf;
+
+        // The first picture: each 4 x 4 block's middle holds its pixel's colour, near enough for
+        // a lossy codec.
+        ASSERT_EQ(Run("ffmpeg -v error -y -i " + video + " -frames:v 1 -f rawvideo -pix_fmt rgb24 " +
+                      Path("first.rgb")).code, 0);
+        const auto rgb = ReadBytes(Path("first.rgb"));
+        ASSERT_EQ(rgb.size(), 20u * 12 * 3);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
+                const std::uint8_t* p = &rgb[3 * ((4 * y + 2) * 20 + 4 * x + 2)];
+                EXPECT_NEAR(p[0], c.red, 40) << leaf << " " << x << "," << y;
+                EXPECT_NEAR(p[1], c.green, 40);
+                EXPECT_NEAR(p[2], c.blue, 40);
+            }
+        }
+    }
+}
+
+TEST_F(Export, FailuresAreOneLineAndLeaveNoOutputBehind) {
+    const std::string flx = Write("a.flx", WriteAnimation(Singer()));
+    fs::create_directory(Path("fake"));
+    Write("fake/ffmpeg", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'c', 'h', 'o', ' ', 'b', 'o', 'o', 'm',
+                          ' ', '>', '&', '2', '\n', 'e', 'x', 'i', 't', ' ', '3', '\n'});
+    fs::permissions(Path("fake/ffmpeg"), fs::perms::owner_all);
+    const std::string tool = std::string(FLXTOOL_PATH) + " export " + flx;
+    const std::pair<std::string, std::string> cases[] = {
+        {tool + " --video " + Path("a.avi"), Path("a.avi") + ": names neither an .mp4 nor a .webm file"},
+        {"env PATH=" + Path("none") + " " + tool + " --video " + Path("a.mp4"),
+         Path("a.mp4") + ": needs the ffmpeg program, which is not installed (apt-get install ffmpeg)"},
+        {"env PATH=" + Path("fake") + " " + tool + " --video " + Path("a.mp4"), Path("a.mp4") + ": ffmpeg failed: boom"},
+        {tool + " --gif " + Path("no/such/dir/a.gif"), Path("no/such/dir/a.gif") + ": cannot be written: "},
+        {tool + " --gif " + Path("a.gif") + " --scale 10000", ""},
+    };
+    for (const auto& [command, reason] : cases) {
+        const auto r = Run(command);
+        if (reason.empty()) {
+            EXPECT_EQ(r.code, 2) << command;
+            continue;
+        }
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_EQ(r.err.rfind("flxtool: " + reason, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        const std::string leaf = entry.path().filename().string();
+        EXPECT_TRUE(leaf == "a.flx" || leaf == "fake" || leaf == "out" || leaf == "err") << leaf;
+    }
+}
+
+}  // namespace
+}  // namespace floxa

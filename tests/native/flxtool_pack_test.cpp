@@ -1,0 +1,293 @@
+// flxtool pack: PNG frames and sound files to an animation file, and back again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "anim/animfile.h"
+#include "anim/frames.h"
+#include "sound/adpcm.h"
+#include "tests/native/toolrun.h"
+#include "tests/support/fixtures.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+
+namespace floxa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ReadText;
+
+struct Colour {
+    std::uint8_t r, g, b;
+};
+
+// A full-colour PNG of `width` x (pixels / width), made by a writer that is not the tool's.
+std::vector<std::uint8_t> RgbPng(int width, const std::vector<Colour>& pixels) {
+    std::vector<std::uint8_t> rgb;
+    for (const Colour& c : pixels) rgb.insert(rgb.end(), {c.r, c.g, c.b});
+    int size = 0;
+    const int height = static_cast<int>(pixels.size()) / width;
+    unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &size);
+    std::vector<std::uint8_t> bytes(png, png + size);
+    STBIW_FREE(png);
+    return bytes;
+}
+
+// A 16-bit PCM WAV of interleaved samples.
+std::vector<std::uint8_t> Wav16(std::uint32_t rate, std::uint16_t channels, const std::vector<std::int16_t>& samples) {
+    std::vector<std::uint8_t> h;
+    auto le = [&](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) h.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) h.push_back(static_cast<std::uint8_t>(t[i]));
+    };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    tag("RIFF"), le(36 + bytes, 4), tag("WAVE"), tag("fmt "), le(16, 4), le(1, 2), le(channels, 2), le(rate, 4);
+    le(rate * channels * 2, 4), le(channels * 2, 2), le(16, 2), tag("data"), le(bytes, 4);
+    for (const std::int16_t s : samples) le(static_cast<std::uint16_t>(s), 2);
+    return h;
+}
+
+std::vector<std::int16_t> StereoTone(double hz, double seconds, std::uint32_t rate) {
+    std::vector<std::int16_t> out;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(seconds * rate); ++i) {
+        const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * 3.14159265358979 * hz * i / rate));
+        out.insert(out.end(), {v, static_cast<std::int16_t>(v / 2)});
+    }
+    return out;
+}
+
+class Pack : public test::ToolTest {
+protected:
+    AnimationHeader Header(const std::string& path) { return ReadHeaderFields(ReadBytes(path)); }
+    std::vector<std::uint8_t> Store(const std::string& flx) {
+        const std::string raw = flx + ".raw";
+        EXPECT_EQ(Tool("frames " + flx + " --raw " + raw).code, 0) << flx;
+        return ReadBytes(raw);
+    }
+    std::vector<std::uint8_t> Block(const std::string& flx, std::uint32_t offset, std::uint32_t length) {
+        const auto bytes = ReadBytes(flx);
+        return {bytes.begin() + offset, bytes.begin() + offset + length};
+    }
+};
+
+// frames --png says which options make the same file again; packing its pictures with them gives
+// the same store, palette and sequence, also where the rows' last 7 pixels force 8-bit frames and
+// where the sequence names one frame but the programs decode two.
+TEST_F(Pack, PicturesFromFramesPngPackBackToTheSameStorePaletteAndSequence) {
+    AnimationSource packed4 = test::PatternAnimation(1, 13, 3, 3);
+    packed4.loopStart = 1;
+    packed4.frameWait = 4;
+    AnimationSource wide8 = test::PatternAnimation(0, 15, 2, 4);
+    wide8.sequence = {3, 1, 2, 0, 3};
+    wide8.loopStart = 2;
+    wide8.frameWait = 0;
+    AnimationSource lone = test::PatternAnimation(0, 8, 2, 2);
+    lone.sequence = {0};
+    const std::pair<AnimationSource, std::uint16_t> cases[] = {{packed4, 1}, {wide8, 0}, {lone, 1}};
+    int n = 0;
+    for (const auto& [source, format] : cases) {
+        const std::string name = "case" + std::to_string(n++);
+        const std::string original = Write(name + ".flx", WriteAnimation(source));
+        const auto frames = Tool("frames " + original + " --png " + Path(name));
+        ASSERT_EQ(frames.code, 0) << frames.err;
+        const std::size_t again = frames.out.find("again: ");
+        ASSERT_NE(again, std::string::npos) << frames.out;
+        const std::string options = frames.out.substr(again + 7, frames.out.size() - again - 8);
+        const std::string repacked = Path(name + "-again.flx");
+        const auto pack = Tool("pack " + repacked + " " + Path(name) + "/frame*.png " + options);
+        ASSERT_EQ(pack.code, 0) << pack.err;
+        EXPECT_EQ(Tool("check " + repacked).out, "ok\n");
+
+        EXPECT_EQ(Store(repacked), Store(original)) << name;
+        const AnimationHeader a = Header(original), b = Header(repacked);
+        // Bit 0 of a palette word is no part of its colour, so no picture carries it.
+        auto palette = Block(original, a.paletteOffset, 32);
+        for (std::size_t i = 1; i < 32; i += 2) palette[i] &= 0xFE;
+        EXPECT_EQ(Block(repacked, b.paletteOffset, 32), palette) << name;
+        EXPECT_EQ(Block(repacked, b.sequenceOffset, b.sequenceLength),
+                  Block(original, a.sequenceOffset, a.sequenceLength)) << name;
+        EXPECT_EQ(b.loopStart, a.loopStart);
+        EXPECT_EQ(b.frameWait, a.frameWait);
+        EXPECT_EQ(b.pixelFormat, format) << name;
+    }
+}
+
+// Full-colour pictures: colours numbered as they first appear, the same picture stored once, the
+// frames in order looping from 0 at a wait of 10, packed 4-bit.
+TEST_F(Pack, FullColourPicturesTakeTheirColoursInOrderAndRepeatsAreStoredOnce) {
+    const Colour k{0, 0, 0}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255};
+    const std::string a = Write("a.png", RgbPng(4, {r, k, k, r, k, r, r, k}));
+    const std::string c = Write("c.png", RgbPng(4, {g, g, b, k, k, k, k, k}));
+    const std::string out = Path("out.flx");
+    const auto r1 = Tool("pack " + out + " " + a + " " + c + " " + a);
+    ASSERT_EQ(r1.code, 0) << r1.err;
+    EXPECT_EQ(r1.out, out + ": 2 frames of 4 x 2, 4-bit, sequence of 3 looping from 0, wait 10\n"
+                            "pictures that repeat an earlier one, stored once: 1\n");
+    const AnimationHeader h = Header(out);
+    EXPECT_EQ(h.pixelFormat, 1);
+    EXPECT_EQ(h.frameWait, 10);
+    EXPECT_EQ(h.loopStart, 0);
+    EXPECT_EQ(Block(out, h.sequenceOffset, h.sequenceLength), (std::vector<std::uint8_t>{0, 1, 0}));
+    const auto palette = Block(out, h.paletteOffset, 8);
+    EXPECT_EQ(palette, (std::vector<std::uint8_t>{0x07, 0xC0, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x3E}));  // r k g b
+    // Bottom row first, rows of 4.
+    EXPECT_EQ(Store(out), (std::vector<std::uint8_t>{1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 2, 2, 3, 1}));
+}
+
+// Colours are told apart only as far as the file's 5 bits a component can; more than 16 such
+// colours are quantized to 16, and the tool says so.
+TEST_F(Pack, MoreThanSixteenColoursAreQuantizedAndColoursTheFileCannotTellApartAreOne) {
+    std::vector<Colour> fine, many;
+    for (int i = 0; i < 40; ++i) {
+        fine.push_back({static_cast<std::uint8_t>(8 * (i % 8) + i / 8), 0, 0});  // 8 colours once reduced
+        many.push_back({static_cast<std::uint8_t>(8 * (i % 32)), static_cast<std::uint8_t>(128 * (i / 32)), 128});
+    }
+    const auto one = Tool("pack " + Path("fine.flx") + " " + Write("fine.png", RgbPng(8, fine)));
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.out.find("quantized"), std::string::npos) << one.out;
+    for (const std::string dither : {"", " --dither"}) {
+        const auto r = Tool("pack " + Path("many.flx") + " " + Write("many.png", RgbPng(8, many)) + dither);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                  dither.empty() ? "quantized 40 colours to 16 (without dithering)" : "quantized 40 colours to 16 (dithered)");
+        EXPECT_EQ(Tool("check " + Path("many.flx")).out, "ok\n");
+        EXPECT_EQ(Header(Path("many.flx")).pixelFormat, 1);
+    }
+}
+
+// Each failure is one line naming what is wrong, exit 1, and leaves an earlier OUT as it was
+// with no temporary file beside it.
+TEST_F(Pack, BadInputIsOneLineAndLeavesNoOutputBehind) {
+    const Colour k{0, 0, 0}, w{255, 255, 255};
+    const std::string a = Write("a.png", RgbPng(4, {w, k, k, w}));
+    const std::string small = Write("small.png", RgbPng(3, {w, k, k}));
+    const std::string text = Write("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+    auto cut = RgbPng(4, {w, k, k, w});
+    cut.resize(cut.size() - 20);
+    const std::string truncated = Write("cut.png", cut);
+    std::vector<Colour> tail(7, k);
+    tail.back() = w;
+    const std::string seven = Write("seven.png", RgbPng(7, tail));
+    const std::string wav = Write("a.wav", Wav16(8000, 1, {0, 100, 200}));
+    const std::string junk = Write("junk.wav", {'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    const std::string silent = Write("silent.wav", Wav16(8000, 1, {}));
+    std::string many;
+    for (int n = 0; n < 257; ++n) {
+        std::vector<Colour> p;
+        for (int i = 0; i < 9; ++i) p.push_back((n >> i) & 1 ? w : k);
+        many += " " + Write("m" + std::to_string(n) + ".png", RgbPng(9, p));
+    }
+    const std::string out = Path("out.flx");
+    const std::pair<std::string, std::string> cases[] = {
+        {a + " " + small, small + ": is 3 x 1, not 4 x 1 as " + a + " is"},
+        {a + " " + text, text + ": is not a PNG file"},
+        {a + " " + truncated, truncated + ": does not decode as PNG: "},
+        {a + " " + Path("none.png"), Path("none.png") + ": cannot be read: No such file or directory"},
+        {a + " " + dir_.string(), dir_.string() + ": is a directory, not a regular file"},
+        {a + " " + a + " --sequence 0,2", "--sequence: entry 2 names no frame (2 given, numbered from 0)"},
+        {a + " --sequence 0,0,0 --loop-start 3", "--loop-start: 3 is not below the sequence length 3"},
+        {a + " --loop-start 1", "--loop-start: 1 is not below the sequence length 1"},
+        {a + " --start-sound " + junk, junk + ": does not decode as sound: "},
+        {a + " --start-sound " + silent, silent + ": holds no samples"},
+        {a + " --loop-sound " + wav,
+         "--loop-sound: the programs play no clip of a file without a start clip; give --start-sound too"},
+        {seven + " --format 4",
+         out + ": --format 4: packed rows of width 7 hold no bytes for their last 7 pixels, and these frames have "
+               "colour there"},
+        {many, out + ": 257 different frames; a file holds at most 256"},
+    };
+    for (const auto& [args, reason] : cases) {
+        Write("out.flx", {'o', 'l', 'd'});
+        const auto r = Tool("pack " + out + " " + args);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.err.rfind("flxtool: " + reason, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(ReadText(out), "old");
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+        }
+    }
+    // The exact words where the reason is the tool's own and not a library's.
+    Write("out.flx", {'o', 'l', 'd'});
+    EXPECT_EQ(Tool("pack " + out + " " + a + " " + small).err,
+              "flxtool: " + small + ": is 3 x 1, not 4 x 1 as " + a + " is\n");
+    // 7 pixels after the last group with colour: without --format the frames go 8-bit.
+    ASSERT_EQ(Tool("pack " + out + " " + seven).code, 0);
+    EXPECT_EQ(Header(out).pixelFormat, 0);
+}
+
+TEST_F(Pack, WrongUsageShowsTheUsage) {
+    const std::string a = Write("a.png", RgbPng(1, {{0, 0, 0}}));
+    for (const std::string& args : std::vector<std::string>{"pack", "pack o.flx", "pack o.flx " + a + " --wait", "pack o.flx " + a + " --wait x",
+          "pack o.flx " + a + " --wait 65536", "pack o.flx " + a + " --format 5", "pack o.flx " + a + " --sequence 1,,2",
+          "pack o.flx " + a + " --sequence 1,", "pack o.flx " + a + " --loop-start -1", "pack o.flx " + a + " --loud 3",
+          "pack o.flx --wait 3"}) {
+        const auto r = Tool(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;
+    }
+    EXPECT_FALSE(fs::exists(Path("o.flx")));
+}
+
+// Any channel count is mixed to mono and any rate taken to the nearest rate code.
+TEST_F(Pack, SoundsAreMixedToMonoAtTheNearestClipRate) {
+    const std::string a = Write("a.png", RgbPng(1, {{0, 0, 0}}));
+    const std::string start = Write("start.wav", Wav16(44100, 2, StereoTone(440, 0.1, 44100)));
+    const std::string loop = Write("loop.wav", Wav16(11025, 1, std::vector<std::int16_t>(1103, 1000)));
+    const std::string end = Write("end.wav", Wav16(4000, 1, std::vector<std::int16_t>(401, -1000)));
+    const std::string out = Path("out.flx");
+    const auto r = Tool("pack " + out + " " + a + " --start-sound " + start + " --loop-sound " + loop +
+                        " --end-sound " + end);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find(out)),
+              "start: 44100 Hz, 2 channels -> 15600 Hz mono (rateCode 4), 1560 samples\n"
+              "loop: 11025 Hz, 1 channel -> 10400 Hz mono (rateCode 3), 1040 samples\n"
+              "end: 4000 Hz, 1 channel -> 3900 Hz mono (rateCode 0), 391 samples\n");
+    const AnimationHeader h = Header(out);
+    EXPECT_EQ(h.startClip.rateCode, 4);
+    EXPECT_EQ(h.startClip.length, 780u);
+    EXPECT_EQ(h.loopClip.rateCode, 3);
+    EXPECT_EQ(h.loopClip.length, 520u);
+    EXPECT_EQ(h.endClip.rateCode, 0);
+    EXPECT_EQ(h.endClip.length, 196u);  // an odd count repeats the last sample
+    EXPECT_EQ(Tool("check " + out).out, "ok\n");
+}
+
+// Decoding the clips, packing what came out and decoding again stays within what the codec itself
+// loses re-encoding its own output.
+TEST_F(Pack, SoundDecodedPackedAndDecodedAgainStaysWithinTheCodecsOwnError) {
+    AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
+    AdpcmState state;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.2, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.3, 3900)), 0};
+    s.endClip = {EncodeAdpcm(state, test::Tone(660, 0.2, 15600)), 4};
+    const std::string original = Write("a.flx", WriteAnimation(s));
+    ASSERT_EQ(Tool("sound " + original + " --out " + Path("first")).code, 0);
+    ASSERT_EQ(Tool("frames " + original + " --png " + Path("png")).code, 0);
+    const std::string repacked = Path("b.flx");
+    const auto r = Tool("pack " + repacked + " " + Path("png") + "/frame*.png --start-sound " + Path("first/start.wav") +
+                        " --loop-sound " + Path("first/loop.wav") + " --end-sound " + Path("first/end.wav"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(Tool("sound " + repacked + " --out " + Path("second")).code, 0);
+    for (const std::string leaf : {"start.wav", "loop.wav", "end.wav"}) {
+        const auto first = ReadBytes(dir_ / "first" / leaf), second = ReadBytes(dir_ / "second" / leaf);
+        ASSERT_EQ(first.size(), second.size()) << leaf;
+        double total = 0;
+        int worst = 0;
+        for (std::size_t i = 44; i < first.size(); ++i) {
+            const int d = std::abs(int{first[i]} - int{second[i]});
+            total += d;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LT(total / (first.size() - 44), 3.0) << leaf;
+        EXPECT_LE(worst, 24) << leaf;
+    }
+}
+
+}  // namespace
+}  // namespace floxa

@@ -1,0 +1,169 @@
+// The video: frames and sound as the programs play them, handed to Debian's ffmpeg program.
+// The program rather than FFmpeg's libraries: its command line has stayed put across releases
+// while the libraries' interfaces change with each one, and one child process on a pipe keeps
+// flxtool free of half a dozen development packages. It brings H.264 with AAC for .mp4 and VP9
+// with Opus for .webm.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tools/exportshow.h"
+#include "tools/flxtool.h"
+#include "tools/outputfile.h"
+#include "tools/recordingdevice.h"
+
+extern char** environ;
+
+namespace floxa::tool {
+
+namespace {
+
+// Every clip at one rate that every clip rate reaches by the programs' own negotiation, so the
+// track is what a device of that one rate would play.
+constexpr std::uint32_t kTrackRate = 44100;
+
+// The start clip once, the loop clip over and over for `loopSeconds`, then the end clip: the
+// window's life as the programs sound it. Without a start clip the programs are silent throughout.
+std::vector<std::uint8_t> SoundTrack(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds) {
+    RecordingDevice device({kTrackRate});
+    SoundProgram program;
+    RunSoundProgram(show.header, file, device, program);
+    const auto played = [&](Clip clip) -> const std::vector<std::uint8_t>& {
+        static const std::vector<std::uint8_t> none;
+        return std::find(device.queued.begin(), device.queued.end(), clip) == device.queued.end() ? none
+                                                                                                   : device.pcm[clip];
+    };
+    std::vector<std::uint8_t> track = played(kStartClip);
+    const auto& loop = played(kLoopClip);
+    const std::size_t loopBytes = std::size_t{loopSeconds} * kTrackRate;
+    for (std::size_t i = 0; i < loopBytes; ++i) track.push_back(loop.empty() ? 128 : loop[i % loop.size()]);
+    const auto& end = played(kEndClip);
+    track.insert(track.end(), end.begin(), end.end());
+    return track;
+}
+
+std::string LastLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        if (!line.empty()) last = line;
+    }
+    return last;
+}
+
+// Runs ffmpeg with `args` (no shell: nothing in a path can change the command), feeding `feed`
+// its standard input. false with the reason.
+template <class Feed>
+bool RunFfmpeg(const std::vector<std::string>& args, const std::string& log, Feed&& feed, std::string& error) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return error = "cannot start ffmpeg: " + std::string(std::strerror(errno)), false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    if (spawned != 0) {
+        close(pipeEnds[1]);
+        error = spawned == ENOENT ? "needs the ffmpeg program, which is not installed (apt-get install ffmpeg)"
+                                  : "cannot start ffmpeg: " + std::string(std::strerror(spawned));
+        return false;
+    }
+    // A child that stops reading makes our writes fail rather than end us.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    const bool fed = feed(pipeEnds[1]);
+    close(pipeEnds[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && fed) return true;
+    const std::string why = LastLine(log);
+    error = "ffmpeg failed" + (why.empty() ? std::string() : ": " + why);
+    return false;
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds,
+                const std::string& path, std::string& error) {
+    const bool mp4 = path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
+    const bool webm = path.size() >= 5 && path.compare(path.size() - 5, 5, ".webm") == 0;
+    if (!mp4 && !webm) return error = "names neither an .mp4 nor a .webm file", false;
+
+    const std::string temporary = TemporaryName(path);
+    const std::string audio = temporary + ".wav", log = temporary + ".log";
+    const std::vector<std::uint8_t> track = SoundTrack(show, file, loopSeconds);
+    std::vector<std::uint8_t> wav = WavHeader(kTrackRate, static_cast<std::uint32_t>(track.size()));
+    wav.insert(wav.end(), track.begin(), track.end());
+    if (!WriteOutputFile(audio, wav, error)) return false;
+
+    const std::uint32_t period = FramePeriod(show);
+    const std::uint64_t trackMs = std::uint64_t{track.size()} * 1000 / kTrackRate;
+    const std::uint64_t steps = std::max<std::uint64_t>(1, (trackMs + period - 1) / period);
+    std::ostringstream seconds;
+    seconds << double(track.size()) / kTrackRate;
+    // H.264 and VP9 take whole 2 x 2 blocks of colour: an odd side gets one black line more.
+    const std::vector<std::string> args = {
+        "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pixel_format", "rgb24",
+        "-video_size", std::to_string(show.width) + "x" + std::to_string(show.height),
+        "-framerate", "1000/" + std::to_string(period), "-i", "pipe:0",
+        "-i", "file:" + audio,
+        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-t", seconds.str(),
+        "-c:v", mp4 ? "libx264" : "libvpx-vp9", "-pix_fmt", "yuv420p",
+        "-crf", mp4 ? "18" : "24", "-b:v", "0",
+        "-c:a", mp4 ? "aac" : "libopus", "-b:a", "96k",
+        "-f", mp4 ? "mp4" : "webm", "file:" + temporary};
+    const bool made = RunFfmpeg(args, log, [&](int fd) {
+        std::vector<std::uint8_t> rgb(std::size_t{show.width} * show.height * 3);
+        for (std::uint64_t step = 0; step < steps; ++step) {
+            const auto pixels = ShownPixels(show, PositionAt(show, step));
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const Rgb& c = show.colours[pixels[i]];
+                rgb[3 * i] = c.red;
+                rgb[3 * i + 1] = c.green;
+                rgb[3 * i + 2] = c.blue;
+            }
+            if (!WriteAll(fd, rgb.data(), rgb.size())) return false;
+        }
+        return true;
+    }, error);
+    DiscardOutput(audio);
+    DiscardOutput(log);
+    if (!made) {
+        DiscardOutput(temporary);
+        return false;
+    }
+    return CommitOutput(temporary, path, error);
+}
+
+}  // namespace floxa::tool

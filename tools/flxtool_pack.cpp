@@ -1,0 +1,158 @@
+// flxtool pack: PNG frames and sound files to an animation file that the programs accept.
+#include <cstdio>
+#include <string_view>
+
+#include "anim/frames.h"
+#include "sound/adpcm.h"
+#include "tools/flxtool.h"
+#include "tools/flxwriter.h"
+#include "tools/outputfile.h"
+#include "tools/packframes.h"
+#include "tools/packsound.h"
+
+namespace floxa::tool {
+
+namespace {
+
+constexpr const char* kSoundOptions[3] = {"--start-sound", "--loop-sound", "--end-sound"};
+constexpr const char* kClipNames[3] = {"start", "loop", "end"};
+
+bool ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
+    for (const std::string& path : options.frames) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        Picture picture;
+        if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Fail(path, error), false;
+        const std::string size = std::to_string(picture.width) + " x " + std::to_string(picture.height);
+        if (picture.width > 65535 || picture.height > 65535) {
+            return Fail(path, "is " + size + "; frames are at most 65535 pixels a side"), false;
+        }
+        if (!pictures.empty() && (picture.width != pictures[0].width || picture.height != pictures[0].height)) {
+            return Fail(path, "is " + size + ", not " + std::to_string(pictures[0].width) + " x " +
+                                  std::to_string(pictures[0].height) + " as " + options.frames[0] + " is"),
+                   false;
+        }
+        pictures.push_back(std::move(picture));
+    }
+    return true;
+}
+
+// The sequence in stored frame numbers; false, reported, for an entry that names no picture.
+bool BuildSequence(const PackOptions& options, const PackedFrames& packed, std::vector<std::uint8_t>& sequence) {
+    std::vector<std::uint32_t> entries = options.sequence;
+    if (entries.empty()) {
+        for (std::uint32_t n = 0; n < options.frames.size(); ++n) entries.push_back(n);
+    }
+    if (entries.size() > 65535) {
+        return Fail("--sequence", std::to_string(entries.size()) + " entries; a file holds at most 65535"), false;
+    }
+    for (const std::uint32_t entry : entries) {
+        if (entry >= packed.frameOf.size()) {
+            return Fail("--sequence", "entry " + std::to_string(entry) + " names no frame (" +
+                                          std::to_string(packed.frameOf.size()) + " given, numbered from 0)"),
+                   false;
+        }
+        sequence.push_back(static_cast<std::uint8_t>(packed.frameOf[entry]));
+    }
+    if (options.loopStart >= sequence.size()) {
+        return Fail("--loop-start", std::to_string(options.loopStart) + " is not below the sequence length " +
+                                        std::to_string(sequence.size())),
+               false;
+    }
+    return true;
+}
+
+// The clips, encoded with one decoder state running from start to loop to end, as the programs
+// decode them.
+bool EncodeSounds(const PackOptions& options, AnimationSource& source) {
+    ClipSource* clips[3] = {&source.startClip, &source.loopClip, &source.endClip};
+    AdpcmState state;
+    for (int c = 0; c < 3; ++c) {
+        const std::string& path = options.sounds[c];
+        if (path.empty()) continue;
+        if (options.sounds[0].empty()) {
+            return Fail(kSoundOptions[c], "the programs play no clip of a file without a start clip; "
+                                          "give --start-sound too"),
+                   false;
+        }
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ClipSamples clip;
+        if (!ReadWholeFile(path, bytes, error) || !DecodeSound(bytes, clip, error)) return Fail(path, error), false;
+        clips[c]->adpcm = EncodeAdpcm(state, clip.samples);
+        clips[c]->rateCode = clip.rateCode;
+        std::printf("%s: %u Hz, %u channel%s -> %u Hz mono (rateCode %u), %zu samples\n", kClipNames[c],
+                    clip.fileRate, clip.fileChannels, clip.fileChannels == 1 ? "" : "s", clip.rate, clip.rateCode,
+                    clip.samples.size());
+    }
+    return true;
+}
+
+}  // namespace
+
+int Pack(const PackOptions& options) {
+    std::vector<Picture> pictures;
+    if (!ReadPictures(options, pictures)) return kFailed;
+    PackedFrames packed;
+    std::string error;
+    if (!PackFrames(pictures, options.dither, packed, error)) return Fail(options.out, error);
+    const std::uint32_t width = pictures[0].width, height = pictures[0].height;
+    pictures.clear();
+    if (packed.frames.size() > 256) {
+        return Fail(options.out, std::to_string(packed.frames.size()) + " different frames; a file holds at most 256");
+    }
+    if (packed.coloursBefore != 0) {
+        std::printf("quantized %u colours to 16 (%s)\n", packed.coloursBefore,
+                    options.dither ? "dithered" : "without dithering");
+    }
+
+    AnimationSource source;
+    if (!BuildSequence(options, packed, source.sequence)) return kFailed;
+    source.width = static_cast<std::uint16_t>(width);
+    source.height = static_cast<std::uint16_t>(height);
+    source.loopStart = static_cast<std::uint16_t>(options.loopStart);
+    source.frameWait = static_cast<std::uint16_t>(options.wait);
+    source.palette = packed.palette;
+    const bool fits = FitsPackedFormat(packed.frames, width, height);
+    if (options.format == 4 && !fits) {
+        return Fail(options.out, "--format 4: packed rows of width " + std::to_string(width) +
+                                     " hold no bytes for their last 7 pixels, and these frames have colour there");
+    }
+    source.pixelFormat = options.format == 8 || !fits ? 0 : 1;
+    // The programs decode every frame up to the largest entry, and never fewer than two: a lone
+    // frame is stored twice.
+    const std::uint32_t count = CountFrames(source.sequence);
+    const std::size_t different = packed.frames.size();
+    for (std::uint32_t n = 0; n < count; ++n) source.frames.push_back(packed.frames[n < packed.frames.size() ? n : 0]);
+    packed.frames.clear();
+
+    const std::uint64_t storeSize = std::uint64_t{count} * height * RowStride(source.width);
+    if (storeSize > UINT32_MAX) {
+        return Fail(options.out, "a frame store of " + std::to_string(storeSize) + " bytes passes the 4 GiB the programs take");
+    }
+    if (!EncodeSounds(options, source)) return kFailed;
+    const std::uint64_t size = kHeaderSize + std::uint64_t{count} * height * *FileRowBytes(source.pixelFormat, source.width) +
+                               kPaletteBytes + source.sequence.size() + source.startClip.adpcm.size() +
+                               source.loopClip.adpcm.size() + source.endClip.adpcm.size();
+    if (size > UINT32_MAX) {
+        return Fail(options.out, "the file would be " + std::to_string(size) + " bytes, past its 32-bit offsets");
+    }
+    const std::vector<std::uint8_t> file = WriteAnimation(source);
+    // What the programs would refuse is never written.
+    if (const auto problems = CheckAnimationFile(file); !problems.empty()) {
+        const FileProblem& p = problems.front();
+        return Fail(options.out, "would not pass check: " + p.field + " " + p.value + " " + p.reason);
+    }
+    if (!WriteOutputFile(options.out, file, error)) return Fail(options.out, error);
+    std::printf("%s: %u frames of %u x %u, %s, sequence of %zu looping from %u, wait %u\n", options.out.c_str(),
+                count, width, height, source.pixelFormat == 1 ? "4-bit" : "8-bit", source.sequence.size(),
+                options.loopStart, options.wait);
+    if (different < packed.frameOf.size()) {
+        std::printf("pictures that repeat an earlier one, stored once: %zu\n", packed.frameOf.size() - different);
+    }
+    // Frames after the largest entry are never decoded, so they are not stored.
+    if (different > count) std::printf("frames after the last one the sequence names, left out: %zu\n", different - count);
+    return kOk;
+}
+
+}  // namespace floxa::tool
