@@ -37,7 +37,7 @@ struct Saver {
     RandomSource random;
     InputGuard guard;
     bool closing = false;  // WM_CLOSE has been taken: the window is on its way out
-    std::uint32_t timerPeriodMs = 0;  // 0 in the failed state, which runs no timer
+    std::uint32_t timerPeriodMs = 0;  // what the timer was started with; the failed state starts none
 };
 
 Saver& TheSaver();

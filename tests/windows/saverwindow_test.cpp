@@ -65,7 +65,7 @@ protected:
         GetWindowRect(GetDesktopWindow(), &desktop);
         window_ = CreateSaverWindow(GetModuleHandleA(nullptr), desktop, previewParent);
         if (window_ == nullptr) return nullptr;
-        KillTimer(window_, 1);
+        timerStarted_ = KillTimer(window_, 1) != FALSE;
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
         return window_;
@@ -83,6 +83,7 @@ protected:
     bool Closed() const { return !IsWindow(window_); }
 
     saver::test::SettingsFileGuard ini_;
+    bool timerStarted_ = false;
     HWND window_ = nullptr;
     std::string plain_;
     std::vector<std::string> paths_;
@@ -125,6 +126,7 @@ TEST_F(SaverWindowTest, TheTimerPeriodComesFromTheSettingsOrTheHeader) {
     };
     for (const auto& [settings, period] : rows) {
         ASSERT_NE(Open(Settings(plain_, settings)), nullptr);
+        EXPECT_TRUE(timerStarted_);
         EXPECT_EQ(TheSaver().timerPeriodMs, period) << settings;
         DestroyWindow(window_);
         Pump();
@@ -212,7 +214,7 @@ TEST_F(SaverWindowTest, AMissingFileSaysSoAndLeavesABlackWindowThatInputClosesLa
     EXPECT_EQ(catcher.boxes[0].owner, window_);
     EXPECT_EQ(catcher.boxes[0].buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_EQ(TheSaver().sound.program.phase, kSoundFailed);
-    EXPECT_EQ(TheSaver().timerPeriodMs, 0u);
+    EXPECT_FALSE(timerStarted_);
     EXPECT_EQ(TheSaver().troupe.count, 0);
     EXPECT_TRUE(IsWindowVisible(window_));
     HoldWarmUp();
