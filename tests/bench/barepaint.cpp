@@ -1,7 +1,8 @@
 // The least a program can do to show what the saver shows: a black full-screen window that paints
-// 64 frames of 40 x 40 with StretchDIBits every 17 ms, and nothing else. The saver's processor time
-// is measured beside it.
-//   barepaint MILLISECONDS
+// 64 frames of 40 x 40 with StretchDIBits every 17 ms, spread over the whole screen as the saver's
+// figures are (the system copies what changed to the screen, and how much that is counts), and
+// nothing else. The saver's processor time is measured beside it.
+//   barepaint MILLISECONDS [FIGURES]
 #include <windows.h>
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr int kSize = 40;
-constexpr int kFigures = 64;
+int figures = 64;
 
 struct Picture {
     BITMAPINFOHEADER header;
@@ -19,6 +20,7 @@ struct Picture {
 } picture;
 std::vector<std::uint8_t> pixels(kSize * kSize);
 DWORD until = 0;
+RECT screen;
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
@@ -33,8 +35,11 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(window, &ps);
-            for (int i = 0; i < kFigures; ++i) {
-                StretchDIBits(dc, 20 + (i % 16) * 60, 20 + (i / 16) * 60, kSize, kSize, 0, 0, kSize, kSize,
+            for (int i = 0; i < figures; ++i) {
+                // An 8 x 8 grid from corner to corner.
+                const int x = (i % 8) * (screen.right - kSize - 1) / 7;
+                const int y = (i / 8) * (screen.bottom - kSize - 1) / 7;
+                StretchDIBits(dc, x, y, kSize, kSize, 0, 0, kSize, kSize,
                               pixels.data(), reinterpret_cast<const BITMAPINFO*>(&picture), DIB_RGB_COLORS, SRCCOPY);
             }
             EndPaint(window, &ps);
@@ -48,8 +53,9 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     until = GetTickCount() + static_cast<DWORD>(std::atoi(argv[1]));
+    if (argc == 3) figures = std::atoi(argv[2]);
     picture.header = {sizeof(BITMAPINFOHEADER), kSize, kSize, 1, 8, BI_RGB, 0, 0, 0, 16, 0};
     for (int i = 0; i < 16; ++i) picture.colours[i] = {static_cast<BYTE>(i * 16), static_cast<BYTE>(255 - i * 16), 128, 0};
     for (int i = 0; i < kSize * kSize; ++i) pixels[i] = static_cast<std::uint8_t>(i % 16);
@@ -59,10 +65,9 @@ int main(int argc, char** argv) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = "FloxaBarePaint";
     RegisterClassA(&wc);
-    RECT desktop;
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "bare", WS_POPUP | WS_VISIBLE, 0, 0, desktop.right,
-                                  desktop.bottom, nullptr, nullptr, wc.hInstance, nullptr);
+    GetWindowRect(GetDesktopWindow(), &screen);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "bare", WS_POPUP | WS_VISIBLE, 0, 0, screen.right,
+                                  screen.bottom, nullptr, nullptr, wc.hInstance, nullptr);
     if (window == nullptr) return 1;
     SetTimer(window, 1, 17, nullptr);
     MSG msg;
