@@ -1,8 +1,10 @@
-// Frame decoding against a plain memcpy of the same store size: 256 frames of 256 x 256.
+// Frame decoding on each row path against a plain memcpy of the same store size: 256 frames of
+// 256 x 256.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "anim/framerows.h"
 #include "anim/frames.h"
 #include "tests/support/fixtures.h"
 
@@ -27,11 +29,17 @@ const Decoding& Prepared(std::uint16_t format) {
     return d;
 }
 
+// Each row path by name, the plain one being what processors without SSE2 take.
 void DecodeStore(benchmark::State& state) {
     const Decoding& d = Prepared(static_cast<std::uint16_t>(state.range(0)));
+    const RowPath path = state.range(1) ? RowPath::Sse2 : RowPath::Plain;
+    if (!RowPathRuns(path)) {
+        state.SkipWithError("this processor has no SSE2");
+        return;
+    }
     std::vector<std::uint8_t> store(d.geometry.storeSize);
     for (auto _ : state) {
-        if (!DecodeFrameData(d.header, d.file, d.geometry, store)) {
+        if (!DecodeFrameDataOn(path, d.header, d.file, d.geometry, store)) {
             state.SkipWithError("the store was refused");
             break;
         }
@@ -40,8 +48,10 @@ void DecodeStore(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.geometry.storeSize));
 }
-BENCHMARK(DecodeStore)->Arg(0)->ArgName("pixelFormat")->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeStore)->Arg(1)->ArgName("pixelFormat")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeStore)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"pixelFormat", "sse2"})
+    ->Unit(benchmark::kMillisecond);
 
 void MemcpyStore(benchmark::State& state) {
     const std::size_t size = Prepared(0).geometry.storeSize;

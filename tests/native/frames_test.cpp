@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "anim/framerows.h"
 #include "tests/support/fixtures.h"
 
 namespace floxa {
+
+// Failure messages name the path rather than its bytes.
+inline void PrintTo(RowPath path, std::ostream* os) { *os << (path == RowPath::Plain ? "Plain" : "Sse2"); }
+
 namespace {
 
 // The store that the decoder builds from a file, or an empty one when it refuses.
@@ -97,6 +105,62 @@ TEST_P(EveryWidth, MatchesTheObviousDecoding) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, EveryWidth,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::Range<std::uint16_t>(1, 41)));
+
+// Both row paths against the obvious decoding, on the same files: every width from 1 to 40 (each
+// remainder of 8 and of 16 several times) and wide rows, in both formats, with every byte value a
+// one-byte pixel can hold. The frame data end the file, so a read past them leaves the file (the
+// sanitizer build sees it), and the store sits between guard bytes, at every row alignment, so a
+// write past a row or a store shows. Where this processor lacks SSE2 that path is skipped.
+class BothRowPaths : public ::testing::TestWithParam<RowPath> {};
+
+TEST_P(BothRowPaths, MatchTheObviousDecodingAtEveryWidthAndAlignment) {
+    const RowPath path = GetParam();
+    if (!RowPathRuns(path)) GTEST_SKIP() << "this processor has no SSE2";
+    std::vector<std::uint16_t> widths;
+    for (std::uint16_t w = 1; w <= 40; ++w) widths.push_back(w);
+    for (std::uint16_t w : {63, 64, 65, 79, 127, 128, 129, 255, 256, 257, 1000}) widths.push_back(w);
+    struct Placement {
+        std::size_t storeOffset;  // bytes past a 16-byte boundary
+        std::uint32_t gap;        // filler before each block of the file, so the frame data move
+    };
+    const Placement placements[] = {{0, 0}, {4, 1}, {8, 3}, {12, 2}};
+    std::mt19937 random(12);
+    constexpr std::size_t kGuard = 32;
+    for (const std::uint16_t format : {0, 1}) {
+        for (const std::uint16_t width : widths) {
+            AnimationSource s = test::PatternAnimation(format, width, 3, 3);
+            for (auto& frame : s.frames) {
+                for (auto& pixel : frame) pixel = static_cast<std::uint8_t>(random() % (format == 0 ? 256 : 16));
+            }
+            s.order = {Block::Palette, Block::Sequence, Block::Frames};
+            const std::vector<std::uint8_t> expected = test::ExpectedStore(s);
+            for (const Placement& at : placements) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", store at "
+                                                << at.storeOffset << " past 16, gap " << at.gap);
+                s.gap = at.gap;
+                const auto file = WriteAnimation(s);
+                const auto h = ParseAnimationHeader(file);
+                ASSERT_TRUE(h);
+                const FrameGeometry g = MeasureFrames(*h, file);
+                ASSERT_EQ(g.storeSize, expected.size());
+                std::vector<std::uint8_t> buffer(expected.size() + 2 * kGuard + 16, 0xAA);
+                const auto base = reinterpret_cast<std::uintptr_t>(buffer.data()) + kGuard;
+                std::uint8_t* store = buffer.data() + kGuard + ((16 - base % 16) % 16) + at.storeOffset;
+                std::fill(store, store + expected.size(), 0);
+                ASSERT_TRUE(DecodeFrameDataOn(path, *h, file, g, {store, expected.size()}));
+                EXPECT_EQ(std::vector<std::uint8_t>(store, store + expected.size()), expected);
+                const bool guardsKept =
+                    std::all_of(buffer.data(), store, [](std::uint8_t b) { return b == 0xAA; }) &&
+                    std::all_of(store + expected.size(), buffer.data() + buffer.size(),
+                                [](std::uint8_t b) { return b == 0xAA; });
+                EXPECT_TRUE(guardsKept);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowPaths, BothRowPaths, ::testing::Values(RowPath::Plain, RowPath::Sse2),
+                         [](const auto& info) { return info.param == RowPath::Plain ? "Plain" : "Sse2"; });
 
 TEST(DecodeFrameData, PackedTailOfSevenPixelsDecodesAsZero) {
     AnimationSource s = test::PatternAnimation(1, 7, 1, 2);

@@ -35,3 +35,14 @@ hyperfine --warmup 1 --runs 5 \
   "$pack" \
   "$tool export $work/art.flx --gif $work/art.gif" \
   "$tool export $work/art.flx --video $work/art.mp4 --seconds 10"
+
+# Frame and clip decoding in the 32-bit Windows build under Wine, each beside msvcrt's memcpy in
+# the same process (Google Benchmark is not built for mingw: the programs time themselves). The
+# Windows build directory can be named, as another build's tree may be in use.
+winbuild="${FLOXA_BENCH_WINDOWS_BUILD:-build/windows}"
+cmake --preset windows -B "$winbuild" >/dev/null
+cmake --build "$winbuild" --target bench_frames_win32 bench_adpcm_win32 >/dev/null
+WINEPREFIX=$(bash tools/scripts/wineprefix.sh)
+export WINEPREFIX
+tools/scripts/wine-run.sh "$winbuild/tests/bench/bench_frames_win32.exe" 31
+tools/scripts/wine-run.sh "$winbuild/tests/bench/bench_adpcm_win32.exe" 31
