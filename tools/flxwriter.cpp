@@ -28,7 +28,7 @@ std::vector<std::uint8_t> EncodeFrame(std::uint16_t pixelFormat, std::uint16_t w
     std::vector<std::uint8_t> out;
     const std::uint32_t leftover = width % 8u;
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = &pixels[std::size_t{y} * width];
+        const std::uint8_t* row = pixels.data() + std::size_t{y} * width;  // rows of width 0 have no element to name
         auto group = [&](std::uint32_t first, std::uint32_t count, std::uint32_t bytes) {
             for (std::uint32_t i = 0; i < bytes; ++i) {
                 const std::uint8_t low = i < count ? row[first + i] : 0;
