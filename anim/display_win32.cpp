@@ -5,6 +5,7 @@
 #include "anim/frames.h"
 #include "anim/frames_win32.h"
 #include "anim/palette_win32.h"
+#include "anim/scale.h"
 
 namespace floxa {
 
@@ -34,11 +35,19 @@ const std::uint8_t* LockFrameStore(const AnimationDisplay& display) {
 void UnlockFrameStore(const AnimationDisplay& display) { GlobalUnlock(display.frameStore); }
 
 void PaintFrame(const AnimationDisplay& display, HDC dc, const std::uint8_t* store, int x, int y,
-                std::uint32_t frameOffset, DWORD rop) {
+                std::uint32_t frameOffset, DWORD rop, int scale) {
     const int w = display.header.width;
     const int h = display.header.height;
-    StretchDIBits(dc, x, y, w, h, 0, 0, w, h, store + frameOffset, AsBitmapInfo(display.bitmapInfo),
-                  DIB_RGB_COLORS, rop);
+    if (scale <= 1) {
+        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, store + frameOffset, AsBitmapInfo(display.bitmapInfo),
+                      DIB_RGB_COLORS, rop);
+        return;
+    }
+    // COLORONCOLOR drops or repeats whole pixels: a blend mode would smear the art's hard edges.
+    const int previous = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, x, y, ScaledLength(w, scale), ScaledLength(h, scale), 0, 0, w, h, store + frameOffset,
+                  AsBitmapInfo(display.bitmapInfo), DIB_RGB_COLORS, rop);
+    if (previous != 0) SetStretchBltMode(dc, previous);
 }
 
 void ReleaseAnimationDisplay(AnimationDisplay& display) {

@@ -42,10 +42,11 @@ void RealizeAnimationPalette(const AnimationDisplay& display, HDC dc);
 const std::uint8_t* LockFrameStore(const AnimationDisplay& display);
 void UnlockFrameStore(const AnimationDisplay& display);
 
-// One frame, one to one, with its top-left corner at x, y. `frameOffset` is a multiple of
-// frameSize below the store's size; `rop` is SRCCOPY, or BLACKNESS for a blanked place.
+// One frame with its top-left corner at x, y, each source pixel a `scale` x `scale` block (scale 1
+// is one to one; below 1 counts as 1). `frameOffset` is a multiple of frameSize below the store's
+// size; `rop` is SRCCOPY, or BLACKNESS for a blanked place.
 void PaintFrame(const AnimationDisplay& display, HDC dc, const std::uint8_t* store, int x, int y,
-                std::uint32_t frameOffset, DWORD rop);
+                std::uint32_t frameOffset, DWORD rop, int scale = 1);
 
 // Deletes the palette and frees the store, each only if held; the record is left empty, so a
 // second call does nothing.

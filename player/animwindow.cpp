@@ -1,7 +1,10 @@
 // The animation window: a borderless pop-up of one frame's size at the screen's top-left corner
-// that steps through the frame sequence on a timer and carries the animation's sound.
+// that steps through the frame sequence on a timer and carries the animation's sound. On a screen
+// of 192 DPI and more the frame, and so the window, grows by a whole factor (anim/scale.h).
+#include "anim/scale.h"
 #include "player/player.h"
 #include "winui/boxes_win32.h"
+#include "winui/dpi_win32.h"
 #include "winui/windowclass_win32.h"
 
 namespace floxa::player {
@@ -27,7 +30,10 @@ LRESULT Create(Player& player, HWND window) {
         CloseAnimationFile(player.file);
         return -1;
     }
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, header->width, header->height, 0);
+    // The window stands at 0, 0, so the primary monitor's DPI is the one it is seen at.
+    a.scale = ui::MonitorScale(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, ScaledLength(header->width, a.scale),
+                 ScaledLength(header->height, a.scale), 0);
     StartWindowSound(a.sound, window, player.adpcm, *header, file);
     PrepareAnimationDisplay(a.display, *header, file);
 
@@ -60,10 +66,25 @@ void Paint(Player& player, HWND window) {
     HDC dc = BeginPaint(window, &ps);
     RealizeAnimationPalette(display, dc);
     if (const std::uint8_t* store = LockFrameStore(display)) {
-        PaintFrame(display, dc, store, 0, 0, player.animation.paintOffset, SRCCOPY);
+        PaintFrame(display, dc, store, 0, 0, player.animation.paintOffset, SRCCOPY, player.animation.scale);
         UnlockFrameStore(display);
     }
     EndPaint(window, &ps);
+}
+
+// The DPI of the window's monitor changed (the user rescaled the screen): the window takes the new
+// factor's size and repaints. It stays at the screen's corner rather than where the system
+// suggests, which is where a window dragged across monitors would go; this one is never dragged.
+void DpiChanged(Player& player, HWND window, WPARAM wParam) {
+    PlayerAnimation& a = player.animation;
+    const int scale = ScaleForDpi(LOWORD(wParam));
+    if (scale == a.scale) return;
+    a.scale = scale;
+    const AnimationHeader& h = a.display.header;
+    SetWindowPos(window, nullptr, 0, 0, ScaledLength(h.width, scale), ScaledLength(h.height, scale),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Repaint(window);
+    UpdateWindow(window);
 }
 
 // Also runs for a window that refused its file, which built nothing: then it releases nothing and
@@ -93,6 +114,7 @@ LRESULT CALLBACK AnimationProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_TIMER: Tick(player, window); return 0;
         case WM_PAINT: Paint(player, window); return 0;
         case MM_WOM_DONE: HandleWindowWaveDone(player.animation.sound); return 0;
+        case WM_DPICHANGED: DpiChanged(player, window, wParam); return 0;
         case WM_CLOSE:
             // A box up inside one of this window's handlers still uses what closing would free.
             if (ui::BoxIsUp()) return 0;

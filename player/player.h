@@ -31,6 +31,7 @@ struct PlayerAnimation {
     WindowSound sound;
     std::int32_t sequenceCursor = 0;  // the next entry to show
     std::uint32_t paintOffset = 0;    // where in the store the frame to paint starts
+    int scale = 1;                    // each frame pixel is a scale x scale block on the screen
 };
 
 // Everything the player holds, program-wide: it has one controller and at most one animation.

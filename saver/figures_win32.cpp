@@ -10,8 +10,9 @@ void PaintFigures(const Saver& saver, HDC dc) {
     if (store == nullptr) return;  // no frames: the figures step unseen
     const Troupe& t = saver.troupe;
     for (std::int32_t i = 0; i < t.count; ++i) {
+        // A blanked figure's black covers it at the size it was shown at.
         PaintFrame(saver.display, dc, store, t.x[i], t.y[i], t.frameOffset[i],
-                   t.state[i] == kBlanked ? BLACKNESS : SRCCOPY);
+                   t.state[i] == kBlanked ? BLACKNESS : SRCCOPY, t.scale[i]);
     }
     UnlockFrameStore(saver.display);
 }

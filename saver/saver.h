@@ -43,8 +43,8 @@ struct Saver {
 Saver& TheSaver();
 
 bool RegisterSaverClass(HINSTANCE instance);
-// The full-screen window over `desktop`, or with a preview parent a child that fills its client
-// area. Creation loads the settings and the animation; the window exists even when they fail.
+// The full-screen window over `desktop` (the virtual screen: every monitor), or with a preview
+// parent a child that fills its client area. Creation loads the settings and the animation; the window exists even when they fail.
 HWND CreateSaverWindow(HINSTANCE instance, const RECT& desktop, HWND previewParent);
 LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,10 +1,11 @@
-// The saver's window: black, borderless and topmost over the whole desktop with the cursor hidden,
+// The saver's window: black, borderless and topmost over every monitor with the cursor hidden,
 // or a quiet child of the control panel's preview window. It shows the troupe on its timer, carries
 // the animation's sound and closes on the first key, mouse or deactivation once it has warmed up.
 #include <windows.h>
 
 #include "saver/commandline.h"
 #include "saver/saver.h"
+#include "saver/screens_win32.h"
 #include "saver/settings_win32.h"
 #include "winui/boxes_win32.h"
 #include "winui/windowclass_win32.h"
@@ -17,17 +18,9 @@ constexpr UINT_PTR kFrameTimer = 1;
 
 bool InPreview(const Saver& saver) { return saver.previewParent != nullptr; }
 
-// Where the figures stand, in the window's coordinates. The full-screen window covers the desktop
-// from its corner, so its own rectangle serves; a preview child has its client area.
-PlacementArea Area(const Saver& saver) {
-    RECT r;
-    if (InPreview(saver)) {
-        GetClientRect(saver.window, &r);
-    } else {
-        GetWindowRect(saver.window, &r);
-    }
-    return {r.left, r.top, r.right, r.bottom};
-}
+// Where the figures stand, read afresh on every step as the window's rectangle always was: a
+// monitor plugged in or a DPI changed while the saver runs takes figures from their next move.
+ScreenLayout Screens(const Saver& saver) { return ReadScreens(saver.window, InPreview(saver)); }
 
 TroupeAnimation Animation(const Saver& saver) {
     const AnimationHeader& h = saver.display.header;
@@ -89,7 +82,7 @@ LRESULT Create(Saver& saver, HWND window) {
     GetSystemTime(&now);
     SystemTimeToFileTime(&now, &stamp);
     saver.random = SeedRandom(stamp.dwLowDateTime);
-    InitFigures(saver.troupe, saver.settings.figureCount, saver.random, Area(saver), Animation(saver));
+    InitFigures(saver.troupe, saver.settings.figureCount, saver.random, Screens(saver), Animation(saver));
 
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
@@ -105,7 +98,7 @@ void Tick(Saver& saver) {
         return;
     }
     if (ClaimSoundTick(saver.sound)) return;  // the hand-over tick: every figure stands still
-    StepFigures(saver.troupe, saver.random, Area(saver), Animation(saver));
+    StepFigures(saver.troupe, saver.random, Screens(saver), Animation(saver));
     Repaint(saver.window);
 }
 
@@ -212,8 +205,8 @@ int RunSaver(HINSTANCE instance, const char* commandLine, int show) {
         parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(request.previewWindow));
         if (parent == nullptr || !IsWindow(parent)) return 0;  // nothing to show the preview in
     }
-    RECT desktop;
-    GetWindowRect(GetDesktopWindow(), &desktop);
+    // Every monitor, not only the main one: the desktop window covers just that.
+    const RECT desktop = VirtualScreen();
     if (!RegisterSaverClass(instance)) return 0;
     if (CreateSaverWindow(instance, desktop, parent) == nullptr) return 0;
     ShowWindow(saver.window, show);

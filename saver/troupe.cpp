@@ -1,7 +1,6 @@
 #include "saver/troupe.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace floxa::saver {
@@ -20,18 +19,24 @@ std::uint32_t FrameAt(const TroupeAnimation& animation, std::int32_t index) {
     return animation.sequence[std::min(at, length - 1)];
 }
 
-bool TouchesAnother(const Troupe& troupe, std::int32_t figure, std::int64_t x, std::int64_t y,
+// Inclusive on both sides, so that rectangles that would merely share an edge count as touching.
+bool TouchesAnother(const Troupe& troupe, std::int32_t figure, std::int64_t x, std::int64_t y, std::int32_t scale,
                     std::uint16_t width, std::uint16_t height) {
+    const std::int64_t w = std::int64_t{width} * scale, h = std::int64_t{height} * scale;
     for (std::int32_t k = 0; k < troupe.count; ++k) {
         if (k == figure) continue;
-        if (std::abs(x - troupe.x[k]) <= width && std::abs(y - troupe.y[k]) <= height) return true;
+        const std::int64_t kw = std::int64_t{width} * troupe.scale[k], kh = std::int64_t{height} * troupe.scale[k];
+        if (x + w >= troupe.x[k] && troupe.x[k] + kw >= x && y + h >= troupe.y[k] && troupe.y[k] + kh >= y) {
+            return true;
+        }
     }
     return false;
 }
 
 void Park(Troupe& troupe, std::int32_t figure) {
-    troupe.x[figure] = kUnplacedPosition;
-    troupe.y[figure] = kUnplacedPosition;
+    troupe.x[figure] = troupe.waiting.x;
+    troupe.y[figure] = troupe.waiting.y;
+    troupe.scale[figure] = 1;
     troupe.state[figure] = kBlanked;
 }
 
@@ -47,18 +52,16 @@ void ShowEntry(Troupe& troupe, std::int32_t figure, const TroupeAnimation& anima
 
 }  // namespace
 
-void InitFigures(Troupe& troupe, std::int32_t figureCount, RandomSource& random, const PlacementArea& area,
+void InitFigures(Troupe& troupe, std::int32_t figureCount, RandomSource& random, const ScreenLayout& screens,
                  const TroupeAnimation& animation) {
     troupe = Troupe{};
     troupe.count = std::clamp(figureCount, std::int32_t{0}, kMaxFigures);
-    for (std::int32_t i = 0; i < troupe.count; ++i) {
-        troupe.x[i] = kUnplacedPosition;
-        troupe.y[i] = kUnplacedPosition;
-    }
+    troupe.waiting = WaitingPlace(screens, animation.width, animation.height);
+    for (std::int32_t i = 0; i < troupe.count; ++i) Park(troupe, i);
     const std::uint32_t length = SequenceLength(animation);
     for (std::int32_t i = 0; i < troupe.count; ++i) {
         troupe.state[i] = kRunning;
-        PlaceFigure(troupe, i, random, area, animation.width, animation.height);
+        PlaceFigure(troupe, i, random, screens, animation.width, animation.height);
         // Drawn even for an empty sequence, so that the draws that follow do not depend on it.
         const std::int32_t draw = DrawRandom(random);
         troupe.cursor[i] = length == 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(draw) % length);
@@ -66,19 +69,27 @@ void InitFigures(Troupe& troupe, std::int32_t figureCount, RandomSource& random,
     }
 }
 
-bool PlaceFigure(Troupe& troupe, std::int32_t figure, RandomSource& random, const PlacementArea& area,
+// Draws come from the box around the monitors and a place stands only on one monitor, rather
+// than a monitor being drawn first: with one monitor the box is that monitor, every place drawn
+// lies on it, and the draws are exactly those of a bare area; with several, every free place on
+// any monitor is equally likely, so each monitor gets figures in proportion to its room. What a
+// gap between monitors costs is draws, bounded as ever.
+bool PlaceFigure(Troupe& troupe, std::int32_t figure, RandomSource& random, const ScreenLayout& screens,
                  std::uint16_t width, std::uint16_t height) {
     if (figure < 0 || figure >= troupe.count) return false;
-    const std::int64_t xRange = std::int64_t{area.right} - area.left - width;
-    const std::int64_t yRange = std::int64_t{area.bottom} - area.top - height;
-    if (xRange > 0 && yRange > 0) {
+    const DrawBox box = MakeDrawBox(screens, width, height);
+    if (box.xRange > 0 && box.yRange > 0) {
         for (std::int32_t draws = 0; draws + 2 <= kMaxPlacementDraws; draws += 2) {
-            const std::int64_t x = area.left + DrawRandom(random) % xRange;
-            const std::int64_t y = area.top + DrawRandom(random) % yRange;
-            if (TouchesAnother(troupe, figure, x, y, width, height)) continue;
-            // Both lie inside the area's own 32-bit coordinates.
+            const std::int64_t x = box.left + DrawRandom(random) % box.xRange;
+            const std::int64_t y = box.top + DrawRandom(random) % box.yRange;
+            const std::int32_t monitor = MonitorHolding(screens, x, y, width, height);
+            if (monitor < 0) continue;
+            const std::int32_t scale = ClampScale(screens.monitors[monitor].scale);
+            if (TouchesAnother(troupe, figure, x, y, scale, width, height)) continue;
+            // Both lie inside the monitor's own 32-bit coordinates.
             troupe.x[figure] = static_cast<std::int32_t>(x);
             troupe.y[figure] = static_cast<std::int32_t>(y);
+            troupe.scale[figure] = scale;
             return true;
         }
     }
@@ -86,7 +97,9 @@ bool PlaceFigure(Troupe& troupe, std::int32_t figure, RandomSource& random, cons
     return false;
 }
 
-void StepFigures(Troupe& troupe, RandomSource& random, const PlacementArea& area, const TroupeAnimation& animation) {
+void StepFigures(Troupe& troupe, RandomSource& random, const ScreenLayout& screens, const TroupeAnimation& animation) {
+    // Figures that waited for other screens wait at this layout's place once their turn has come.
+    troupe.waiting = WaitingPlace(screens, animation.width, animation.height);
     for (std::int32_t i = 0; i < troupe.count; ++i) {
         switch (troupe.state[i]) {
             case kRunning:
@@ -96,7 +109,7 @@ void StepFigures(Troupe& troupe, RandomSource& random, const PlacementArea& area
                 troupe.state[i] = kBlanked;  // painted black where it stands
                 break;
             case kBlanked:
-                if (!PlaceFigure(troupe, i, random, area, animation.width, animation.height)) break;
+                if (!PlaceFigure(troupe, i, random, screens, animation.width, animation.height)) break;
                 troupe.state[i] = kRunning;
                 troupe.cursor[i] = animation.loopStart;
                 ShowEntry(troupe, i, animation);

@@ -22,8 +22,8 @@ WIDTH, HEIGHT = 24, 16
 class SettingsFile:
     """The real FLOXA.INI in the prefix's Windows directory, set aside and put back."""
 
-    def __init__(self):
-        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.cache/floxa-wine"))
+    def __init__(self, prefix=None):
+        prefix = prefix or os.environ.get("WINEPREFIX", os.path.expanduser("~/.cache/floxa-wine"))
         self.path = os.path.join(prefix, "drive_c", "windows", "FLOXA.INI")
         self.saved = None
         if os.path.exists(self.path):

@@ -1,13 +1,16 @@
 // Fuzz target: the troupe placed and stepped with any animation shape, sequence, loop start, figure
-// count, area and seed, and a window that may change its rectangle once. After placing and after
-// every step each figure must have done what its state allowed, no two standing figures may touch,
-// each must lie inside the area it was placed in, waiting ones must wait at the unplaced position,
-// and the draws taken must stay within the bound that keeps every step short.
+// count, area, monitors with their scale factors and seed, and a window that may change its
+// rectangle once. After placing and after every step each figure must have done what its state
+// allowed, no two standing figures may touch at their own sizes, each must lie wholly on one
+// monitor of the screens it was placed on, at that monitor's scale and inside the window, waiting
+// ones must wait where no part of the window or a monitor is, and the draws taken must stay
+// within the bound that keeps every step short.
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -74,23 +77,43 @@ std::uint64_t DrawsBetween(RandomSource before, const RandomSource& after, std::
 }
 
 struct Shape {
-    std::array<PlacementArea, 2> areas;  // before the window moves and after
-    std::array<bool, 2> roomy;           // the area has a range of places to draw from
+    std::array<ScreenLayout, 2> screens;  // before the window moves and after
+    std::array<bool, 2> roomy;            // some monitor has a range of places to draw from
     TroupeAnimation animation;
     std::uint32_t length = 0;            // the entries the troupe may read
     std::vector<std::uint32_t> offsets;  // frame 0's and those of the entries the troupe may read, sorted
 };
 
-// Where each figure stands, as the checks follow it: waiting unplaced, or placed in one of the areas.
+// Where each figure stands, as the checks follow it: waiting unplaced, or placed on the screens
+// before or after the window moved.
 struct Places {
     std::bitset<kMaxFigures> parked;
     std::bitset<kMaxFigures> placed;      // placed by the last call, so to be tested against the others
-    std::array<int, kMaxFigures> area{};  // which area it was placed in
+    std::array<int, kMaxFigures> area{};  // which of the two screens it was placed on
 };
 
 bool Parked(const Troupe& t, int i) {
-    return t.state[i] == kBlanked && t.x[i] == kUnplacedPosition && t.y[i] == kUnplacedPosition;
+    return t.state[i] == kBlanked && t.x[i] == t.waiting.x && t.y[i] == t.waiting.y;
 }
+
+std::int64_t Scale(std::int64_t scale) { return std::clamp<std::int64_t>(scale, 1, kMaxScale); }
+
+// A monitor as far as it lies inside the window.
+PlacementArea Visible(const ScreenLayout& s, int m) {
+    const PlacementArea& r = s.monitors[m].rect;
+    return {std::max(r.left, s.window.left), std::max(r.top, s.window.top), std::min(r.right, s.window.right),
+            std::min(r.bottom, s.window.bottom)};
+}
+
+bool Holds(const PlacementArea& r, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    return x >= r.left && y >= r.top && x + w < r.right && y + h < r.bottom;
+}
+
+bool Meets(const PlacementArea& r, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    return x < r.right && x + w > r.left && y < r.bottom && y + h > r.top;
+}
+
+int Monitors(const ScreenLayout& s) { return std::clamp(s.count, 0, kMaxMonitors); }
 
 // The offset of the entry a figure shows from `index`: held inside the readable sequence.
 std::uint32_t OffsetAt(const Shape& s, std::int64_t index) {
@@ -100,8 +123,35 @@ std::uint32_t OffsetAt(const Shape& s, std::int64_t index) {
 }
 
 bool Touch(const Troupe& t, const Shape& s, int i, int k) {
-    return std::abs(std::int64_t{t.x[i]} - t.x[k]) <= s.animation.width &&
-           std::abs(std::int64_t{t.y[i]} - t.y[k]) <= s.animation.height;
+    const std::int64_t w = s.animation.width, h = s.animation.height;
+    return t.x[i] + w * t.scale[i] >= t.x[k] && t.x[k] + w * t.scale[k] >= t.x[i] &&
+           t.y[i] + h * t.scale[i] >= t.y[k] && t.y[k] + h * t.scale[k] >= t.y[i];
+}
+
+// Whether figure i stands wholly on one monitor of `screens`, at that monitor's scale.
+bool OnOneMonitor(const Troupe& t, const Shape& s, const ScreenLayout& screens, int i) {
+    for (int m = 0; m < Monitors(screens); ++m) {
+        const std::int64_t scale = Scale(screens.monitors[m].scale);
+        if (t.scale[i] == scale &&
+            Holds(Visible(screens, m), t.x[i], t.y[i], s.animation.width * scale, s.animation.height * scale)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The waiting place lies where a waiting figure, at any monitor's scale, meets neither the window
+// nor a monitor, unless the edges leave no room in 32 bits.
+void CheckWaiting(const Troupe& t, const Shape& s, const ScreenLayout& screens) {
+    const Place& p = t.waiting;
+    Require(p.x <= kUnplacedPosition && p.y <= kUnplacedPosition);
+    if (p.x == std::numeric_limits<std::int32_t>::min() || p.y == std::numeric_limits<std::int32_t>::min()) return;
+    for (int m = 0; m < Monitors(screens); ++m) {
+        const std::int64_t scale = Scale(screens.monitors[m].scale);
+        const std::int64_t w = s.animation.width * scale, h = s.animation.height * scale;
+        Require(!Meets(screens.window, p.x, p.y, w, h));
+        for (int k = 0; k < Monitors(screens); ++k) Require(!Meets(screens.monitors[k].rect, p.x, p.y, w, h));
+    }
 }
 
 // What must hold between any two ticks. Places change only where a figure was placed (CheckStep
@@ -117,10 +167,8 @@ void CheckTable(const Troupe& t, const Shape& s, const Places& p) {
             Require(Parked(t, i));
             continue;
         }
-        const PlacementArea& area = s.areas[p.area[i]];
         Require(s.roomy[p.area[i]]);
-        Require(t.x[i] >= area.left && std::int64_t{t.x[i]} + s.animation.width < area.right);
-        Require(t.y[i] >= area.top && std::int64_t{t.y[i]} + s.animation.height < area.bottom);
+        Require(OnOneMonitor(t, s, s.screens[p.area[i]], i));
         if (!p.placed[i]) continue;
         for (int k = 0; k < t.count; ++k) Require(k == i || p.parked[k] || !Touch(t, s, i, k));
     }
@@ -156,16 +204,37 @@ bool CheckStep(const Troupe& before, const Troupe& after, int i, const Shape& s)
 
 PlacementArea AreaOf(const floxa::fuzz::Edges& e) { return {e.left, e.top, e.right, e.bottom}; }
 
-bool Roomy(const PlacementArea& a, const TroupeAnimation& animation) {
-    return std::int64_t{a.right} - a.left - animation.width > 0 && std::int64_t{a.bottom} - a.top - animation.height > 0;
+// The window's rectangle with the input's monitors, or with none named the window as its one monitor.
+ScreenLayout ScreensOf(const floxa::fuzz::Edges& window, const TroupeInput& in) {
+    if (in.monitors.empty()) return OneMonitor(AreaOf(window));
+    ScreenLayout screens;
+    screens.window = AreaOf(window);
+    for (std::size_t i = 0; i < in.monitors.size(); ++i) {
+        const floxa::fuzz::MonitorInput& m = in.monitors[i];
+        Require(AppendMonitor(screens, AreaOf(m.edges), m.scale) == (i < kMaxMonitors));
+    }
+    Require(screens.count == std::min<int>(static_cast<int>(in.monitors.size()), kMaxMonitors));
+    return screens;
+}
+
+bool Roomy(const ScreenLayout& screens, const TroupeAnimation& animation) {
+    for (int m = 0; m < Monitors(screens); ++m) {
+        const PlacementArea r = Visible(screens, m);
+        const std::int64_t scale = Scale(screens.monitors[m].scale);
+        if (std::int64_t{r.right} - r.left - animation.width * scale > 0 &&
+            std::int64_t{r.bottom} - r.top - animation.height * scale > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Shape MakeShape(const TroupeInput& in, std::span<const std::uint8_t> sequence, const std::bitset<256>& entries) {
     Shape s;
     s.animation = {in.width, in.height, in.frameSize, sequence, in.loopStart};
     s.length = static_cast<std::uint32_t>(std::min<std::size_t>(sequence.size(), kMaxSequenceLength));
-    s.areas = {AreaOf(in.area), AreaOf(in.movedTo)};
-    s.roomy = {Roomy(s.areas[0], s.animation), Roomy(s.areas[1], s.animation)};
+    s.screens = {ScreensOf(in.area, in), ScreensOf(in.movedTo, in)};
+    s.roomy = {Roomy(s.screens[0], s.animation), Roomy(s.screens[1], s.animation)};
     s.offsets.push_back(0);  // every figure shows frame 0 until its first step
     for (std::uint32_t n = 0; n < 256; ++n) {
         if (entries.test(n)) s.offsets.push_back(n * in.frameSize);  // 32-bit, as the store's offsets are
@@ -191,6 +260,7 @@ std::uint64_t CheckPlacing(const Troupe& t, const Shape& s, RandomSource seeded,
     Require(draws >= count && (draws - count) % 2 == 0);
     const std::uint64_t least = places.parked.count() * kMaxPlacementDraws + places.placed.count() * 2;
     Require(s.roomy[0] ? draws - count >= least : draws == count);
+    CheckWaiting(t, s, s.screens[0]);
     CheckTable(t, s, places);
     return draws;
 }
@@ -200,7 +270,7 @@ std::uint64_t CheckPlacing(const Troupe& t, const Shape& s, RandomSource seeded,
 std::uint64_t StepAndCheck(Troupe& t, RandomSource& random, const Shape& s, int now, Places& places) {
     const Troupe before = t;
     const RandomSource drawn = random;
-    StepFigures(t, random, s.areas[now], s.animation);
+    StepFigures(t, random, s.screens[now], s.animation);
     Require(t.count == before.count);
     std::uint64_t blanked = 0;
     for (int i = 0; i < t.count; ++i) {
@@ -213,6 +283,7 @@ std::uint64_t StepAndCheck(Troupe& t, RandomSource& random, const Shape& s, int 
     const std::uint64_t taken = DrawsBetween(drawn, random, blanked * kMaxPlacementDraws);
     const std::uint64_t least = places.parked.count() * kMaxPlacementDraws + places.placed.count() * 2;
     Require(taken % 2 == 0 && (s.roomy[now] ? taken >= least : taken == 0));
+    CheckWaiting(t, s, s.screens[now]);
     CheckTable(t, s, places);
     return taken;
 }
@@ -231,12 +302,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     troupe.x.fill(12345);
     RandomSource random = SeedRandom(in.seed);
     const RandomSource seeded = random;
-    InitFigures(troupe, in.figureCount, random, s.areas[0], s.animation);
+    InitFigures(troupe, in.figureCount, random, s.screens[0], s.animation);
     Require(troupe.count == std::clamp(in.figureCount, 0, kMaxFigures));
     Places places;
     std::uint64_t draws = CheckPlacing(troupe, s, seeded, random, places);
     // Nothing can block a lone figure, not even its own old place.
-    const bool alone = troupe.count == 1;
+    // Over several monitors a lone figure may still miss: its few places can hide in a wide box.
+    const bool alone = troupe.count == 1 && in.monitors.empty();
     Require(!(alone && s.roomy[0] && places.parked[0]));
 
     const int steps = in.steps % (kMostSteps + 1);

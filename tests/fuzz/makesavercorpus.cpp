@@ -183,6 +183,38 @@ void WriteTroupeSeeds(Saver& save) {
     // An empty sequence: every figure shows frame 0.
     t.sequenceLength = 0;
     save(WriteTroupeInput(t));
+
+    // Several monitors in the window's coordinates, with their scale factors: side by side,
+    // stacked, of different sizes with a gap, left of and above the window's corner, one doubled,
+    // partly outside the window, and one more than a layout holds.
+    using Monitors = std::vector<fuzz::MonitorInput>;
+    Monitors row;
+    for (std::int32_t i = 0; i < 17; ++i) row.push_back({{i * 100, 0, i * 100 + 100, 100}, 1});
+    const struct {
+        fuzz::Edges window;
+        Monitors monitors;
+    } layouts[] = {
+        {{0, 0, 2048, 768}, {{{0, 0, 1024, 768}, 1}, {{1024, 0, 2048, 768}, 1}}},
+        {{0, 0, 1280, 2048}, {{{0, 0, 1280, 1024}, 1}, {{0, 1024, 1280, 2048}, 1}}},
+        {{0, 0, 2944, 1080}, {{{0, 0, 1920, 1080}, 1}, {{1920, 0, 2944, 600}, 1}}},
+        {{-1280, -300, 1920, 1080}, {{{-1280, -300, 0, 724}, 1}, {{0, 0, 1920, 1080}, 1}}},
+        {{0, 0, 4480, 2160}, {{{0, 0, 3840, 2160}, 2}, {{3840, 0, 4480, 480}, 1}}},
+        {{0, 0, 1024, 768}, {{{512, 384, 1536, 1152}, 3}, {{-100, -100, 0, 0}, 0}}},
+        {{0, 0, 1700, 100}, row},
+    };
+    for (const auto& layout : layouts) {
+        for (const std::uint16_t size : {std::uint16_t{16}, std::uint16_t{120}}) {
+            TroupeInput m = FromAnimation(test::PatternAnimation(0, size, size, 2));
+            m.area = layout.window;
+            m.movedTo = {layout.window.left, layout.window.top, layout.window.right / 2, layout.window.bottom};
+            m.movedAt = 40;
+            m.monitors = layout.monitors;
+            m.figureCount = 64;
+            m.seed = seed = seed * 2654435761u + 12345;
+            m.steps = 80;
+            save(WriteTroupeInput(m));
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // each seed says what it means. Numbers are big-endian, like the animation header's, so that the
 // dictionaries' 16- and 32-bit words land as whole values; an input that ends early reads as zeros.
 //
-// Limits: a troupe input is 58 bytes of numbers and then its sequence pattern; a settings input is
+// Limits: a troupe input is 59 bytes of numbers, 17 more for each monitor it names (at most 17,
+// which is one more than a layout holds) and then its sequence pattern; a settings input is
 // 26 bytes of numbers and then up to four texts separated by '\n' (the rules treat '\n' as any
 // other character, so no text needs one).
 #pragma once
@@ -57,6 +58,13 @@ inline void PutEdges(std::vector<std::uint8_t>& out, const Edges& e) {
     for (const std::int32_t edge : {e.left, e.top, e.right, e.bottom}) PutNumber(out, static_cast<std::uint32_t>(edge), 4);
 }
 
+// A monitor in the window's coordinates and the factor its figures grow by (any byte: the
+// troupe clamps it).
+struct MonitorInput {
+    Edges edges;
+    std::uint8_t scale = 1;
+};
+
 struct TroupeInput {
     std::uint16_t width = 0;
     std::uint16_t height = 0;
@@ -69,8 +77,11 @@ struct TroupeInput {
     std::uint16_t steps = 0;
     std::uint16_t movedAt = 0;  // the step from which the window has the rectangle `movedTo`
     Edges movedTo;
+    std::vector<MonitorInput> monitors;  // none: the window is its own one monitor, at scale 1
     std::vector<std::uint8_t> pattern;
 };
+
+inline constexpr std::size_t kMostMonitorInputs = 17;
 
 inline TroupeInput ReadTroupeInput(std::span<const std::uint8_t> input) {
     NumberReader r(input);
@@ -86,6 +97,13 @@ inline TroupeInput ReadTroupeInput(std::span<const std::uint8_t> input) {
     t.steps = r.U16();
     t.movedAt = r.U16();
     t.movedTo = ReadEdges(r);
+    const std::size_t monitors = r.Take(1) % (kMostMonitorInputs + 1);
+    for (std::size_t i = 0; i < monitors; ++i) {
+        MonitorInput m;
+        m.edges = ReadEdges(r);
+        m.scale = static_cast<std::uint8_t>(r.Take(1));
+        t.monitors.push_back(m);
+    }
     const auto rest = r.Rest();
     t.pattern.assign(rest.begin(), rest.end());
     return t;
@@ -104,6 +122,12 @@ inline std::vector<std::uint8_t> WriteTroupeInput(const TroupeInput& t) {
     PutNumber(out, t.steps, 2);
     PutNumber(out, t.movedAt, 2);
     PutEdges(out, t.movedTo);
+    const std::size_t monitors = std::min(t.monitors.size(), kMostMonitorInputs);
+    PutNumber(out, static_cast<std::uint32_t>(monitors), 1);
+    for (std::size_t i = 0; i < monitors; ++i) {
+        PutEdges(out, t.monitors[i].edges);
+        PutNumber(out, t.monitors[i].scale, 1);
+    }
     out.insert(out.end(), t.pattern.begin(), t.pattern.end());
     return out;
 }

@@ -16,6 +16,6 @@ inline TroupeAnimation Animation(std::uint16_t width, std::uint16_t height, cons
     return {width, height, FrameSize(width, height), sequence, loopStart};
 }
 
-inline bool Parked(const Troupe& t, int i) { return t.x[i] == kUnplacedPosition && t.y[i] == kUnplacedPosition; }
+inline bool Parked(const Troupe& t, int i) { return t.x[i] == t.waiting.x && t.y[i] == t.waiting.y; }
 
 }  // namespace floxa::saver::test

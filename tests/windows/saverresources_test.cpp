@@ -170,12 +170,12 @@ BOOL CALLBACK NoteType(HMODULE, LPSTR type, LONG_PTR found) {
     return TRUE;
 }
 
-// No manifest, so none that asks for an execution level: with one, current Windows would make
-// the settings' writes to the Windows directory fail instead of keeping them for the user.
-TEST_F(SaverResources, OnlyIconsTheDialogAndTheVersionBlockAreThere) {
+// Besides these only the application manifest, which declares the DPI awareness and asks for no
+// execution level (manifest_test.cpp reads it back as the loader does).
+TEST_F(SaverResources, OnlyIconsTheDialogTheVersionBlockAndTheManifestAreThere) {
     std::vector<ULONG_PTR> types;
     EnumResourceTypesA(module_, NoteType, reinterpret_cast<LONG_PTR>(&types));
-    const std::vector<ULONG_PTR> expected = {3, 5, 14, 16};  // icon, dialog, icon group, version
+    const std::vector<ULONG_PTR> expected = {3, 5, 14, 16, 24};  // icon, dialog, icon group, version, manifest
     EXPECT_EQ(types, expected);
 }
 

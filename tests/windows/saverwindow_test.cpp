@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "saver/saver.h"
+#include "saver/screens_win32.h"
 #include "tests/support/fixtures.h"
 #include "tests/windows/dialogcatcher.h"
 #include "tests/windows/saverini.h"
@@ -61,9 +62,7 @@ protected:
     // themselves.
     HWND Open(const std::string& settings, HWND previewParent = nullptr) {
         ini_.Write(settings);
-        RECT desktop;
-        GetWindowRect(GetDesktopWindow(), &desktop);
-        window_ = CreateSaverWindow(GetModuleHandleA(nullptr), desktop, previewParent);
+        window_ = CreateSaverWindow(GetModuleHandleA(nullptr), VirtualScreen(), previewParent);
         if (window_ == nullptr) return nullptr;
         timerStarted_ = KillTimer(window_, 1) != FALSE;
         ShowWindow(window_, SW_SHOWNORMAL);
@@ -89,11 +88,15 @@ protected:
     std::vector<std::string> paths_;
 };
 
+// The window covers every monitor: the virtual screen, which the desktop window's rectangle is
+// only where there is one monitor.
 TEST_F(SaverWindowTest, ATopmostBlackWindowCoversTheDesktopWithTheFigures) {
     ASSERT_NE(Open(Settings(plain_, "FLOXING=8\r\n")), nullptr);
-    RECT r, desktop;
+    RECT r;
     GetWindowRect(window_, &r);
-    GetWindowRect(GetDesktopWindow(), &desktop);
+    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     EXPECT_TRUE(EqualRect(&r, &desktop));
     EXPECT_TRUE(GetWindowLongA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(GetWindowLongA(window_, GWL_STYLE) & (WS_POPUP | WS_CAPTION | WS_BORDER | WS_CHILD), WS_POPUP);
@@ -104,10 +107,12 @@ TEST_F(SaverWindowTest, ATopmostBlackWindowCoversTheDesktopWithTheFigures) {
     const Troupe& t = TheSaver().troupe;
     ASSERT_EQ(t.count, 8);
     for (int i = 0; i < t.count; ++i) {
-        EXPECT_GE(t.x[i], desktop.left);
-        EXPECT_LT(t.x[i] + 20, desktop.right);
-        EXPECT_GE(t.y[i], desktop.top);
-        EXPECT_LT(t.y[i] + 10, desktop.bottom);
+        // In the window's coordinates, which start at the virtual screen's corner.
+        EXPECT_GE(t.x[i], 0);
+        EXPECT_LT(t.x[i] + 20, desktop.right - desktop.left);
+        EXPECT_GE(t.y[i], 0);
+        EXPECT_LT(t.y[i] + 10, desktop.bottom - desktop.top);
+        EXPECT_EQ(t.scale[i], 1) << "the test display is at 96 DPI";
         EXPECT_EQ(t.frameOffset[i], 0u);  // frame 0 until the first step
     }
     // The cursor is hidden over the window.
@@ -326,9 +331,7 @@ TEST_F(SaverWindowTest, ThreeHundredStartsAndClosesLeakNothing) {
     ini_.Write(Settings(clips, "SOUND=OFF\r\nFLOXING=64\r\n"));
     std::vector<HGDIOBJ> palettes;
     auto cycle = [&] {
-        RECT desktop;
-        GetWindowRect(GetDesktopWindow(), &desktop);
-        window_ = CreateSaverWindow(GetModuleHandleA(nullptr), desktop, nullptr);
+        window_ = CreateSaverWindow(GetModuleHandleA(nullptr), VirtualScreen(), nullptr);
         ASSERT_NE(window_, nullptr);
         palettes.push_back(TheSaver().display.palette);
         Tick(3);

@@ -26,3 +26,16 @@ if ! pactl list short sinks 2>/dev/null | cut -f2 | grep -qx "$FLOXA_SINK"; then
 fi
 # Every PulseAudio client started from here, Wine among them, plays into the null sink.
 export PULSE_SINK="$FLOXA_SINK"
+
+# A second display that shows two monitors side by side, of different sizes, for the saver's
+# tests across monitors: Xvfb with one wide screen, whose RandR monitors dualmonitors.py declares
+# (-noreset keeps them when the last client leaves). Exports FLOXA_DUAL_DISPLAY; a caller may name
+# another display number by setting it first. Wine keeps one display per wineserver, so the tests
+# on it run in a prefix of their own (tools/scripts/dualprefix.sh).
+export FLOXA_DUAL_DISPLAY="${FLOXA_DUAL_DISPLAY:-:98}"
+floxa_dual_ok() { DISPLAY="$FLOXA_DUAL_DISPLAY" xdpyinfo >/dev/null 2>&1; }
+if ! floxa_dual_ok; then
+  Xvfb "$FLOXA_DUAL_DISPLAY" -screen 0 1824x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  for _ in $(seq 50); do floxa_dual_ok && break; sleep 0.1; done
+fi
+DISPLAY="$FLOXA_DUAL_DISPLAY" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/dualmonitors.py" || true

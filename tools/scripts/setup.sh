@@ -9,10 +9,13 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   nasm
   wine wine32:i386
+  # Wine's 32-bit display driver lists the monitors that Xinerama reports only with this library,
+  # which wine32 merely recommends.
+  libxinerama1:i386
   xvfb x11-utils x11-apps xdotool imagemagick
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
   fonts-ipafont fonts-noto-cjk
-  hyperfine python3
+  hyperfine python3 time
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
 )
 

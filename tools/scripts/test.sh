@@ -11,6 +11,10 @@ source tools/scripts/services.sh
 export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
 # One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
 wineserver -p30
+# The prefixes at other DPIs and the one for two monitors are copies of the project's; made now,
+# before any test runs in it, they copy a prefix at rest.
+for dpi in 96 144 192; do bash tools/scripts/dpiprefix.sh "$dpi" >/dev/null; done
+bash tools/scripts/dualprefix.sh >/dev/null
 
 jobs=$(nproc)
 status=0

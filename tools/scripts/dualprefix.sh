@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Prints the path of the Wine prefix for the display with two monitors (FLOXA_DUAL_DISPLAY), made
+# once beside the project's prefix (tools/scripts/wineprefix.sh for the current XDG_CACHE_HOME) by
+# copying it; later calls find it ready. A wineserver keeps the monitors of the display its first
+# program showed on, so programs on another display need a prefix, and so a wineserver, of their
+# own. Concurrent calls wait for each other.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/prefixcopy.sh"
+base="$(env -u WINEPREFIX bash "$here/wineprefix.sh")"
+target="$base-dual"
+exec 9>"$target.lock"
+flock 9
+if [ ! -f "$target/floxa-dual" ]; then
+  # Made under a name of its own and renamed when whole, so that a cut-off run leaves nothing
+  # half-made under the name the tests use.
+  making="$target.making"
+  rm -rf "$making" "$target"
+  floxa_copy_prefix "$base" "$making"
+  : >"$making/floxa-dual"
+  mv -T "$making" "$target"
+fi
+echo "$target"
