@@ -4,9 +4,10 @@
 //
 // Limits: a clip rate above 0 and a device rate from it up to 44100 Hz (never downwards); at
 // most 2^32 - 1 decoded bytes, so clips of up to 2^31 - 1 bytes at equal rates. Output goes only
-// into a span of exactly the decoded length; any other span, or rates outside these, decode
-// nothing and leave the state as it was. Every code decodes: the predictor saturates at 0 and
-// 1023, the step index at 0 and 48. The encoder takes any number of samples.
+// into a span of exactly the decoded length; any other span, rates outside these or a state
+// outside its ranges decode nothing and leave the state as it was. Every code decodes: the
+// predictor saturates at 0 and 1023, the step index at 0 and 48. The encoder takes any number of
+// samples.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,31 @@ std::optional<std::uint32_t> DecodedLength(std::uint32_t length, std::uint32_t c
                                            std::uint32_t deviceRate);
 
 // Decodes `clip` into `pcm` and gives true when `pcm` holds exactly DecodedLength(...) bytes;
-// otherwise false, having written nothing and left `state` alone. At unequal rates each byte's
-// second sample is reached by a linear ramp from the previous byte's and then held; the first
-// bytes, before any ramp value exists, hold the middle level 128.
+// otherwise false, having written nothing and left `state` alone, as also for a state outside its
+// ranges. At unequal rates each byte's second sample is reached by a linear ramp from the previous
+// byte's and then held; the first bytes, before any ramp value exists, hold the middle level 128.
 bool DecodeClipSamples(AdpcmState& state, std::span<const std::uint8_t> clip, std::uint32_t clipRate,
                        std::uint32_t deviceRate, std::span<std::uint8_t> pcm);
+
+// Where the ramp stands between two bytes of a clip, so that a clip can be decoded a piece at a
+// time into output that is passed on as it comes (flxtool writes clips larger than it would hold).
+// A new one stands before a clip's first byte.
+struct ResampleState {
+    std::int32_t accumulator = 0;  // above -clipRate, at most deviceRate
+    std::uint8_t previous = 128;
+    std::uint8_t held = 128;
+};
+
+// Bytes that the next `length` bytes of a clip decode to from `resample`; from a new ResampleState
+// the same as DecodedLength. Nothing also for an accumulator outside its range.
+std::optional<std::uint32_t> DecodedPieceLength(std::uint32_t length, const ResampleState& resample,
+                                                std::uint32_t clipRate, std::uint32_t deviceRate);
+
+// Decodes the next piece of a clip, going on from `state` and `resample`: decoding a clip piece by
+// piece gives the bytes that DecodeClipSamples gives for it whole. `pcm` must hold exactly
+// DecodedPieceLength(...) bytes; otherwise false, with nothing written and both states left alone.
+bool DecodeClipPiece(AdpcmState& state, ResampleState& resample, std::span<const std::uint8_t> piece,
+                     std::uint32_t clipRate, std::uint32_t deviceRate, std::span<std::uint8_t> pcm);
 
 // Encodes 8-bit unsigned samples, two to a byte, the earlier in the low nibble. Runs the decoder
 // from `state` and picks for each sample the code whose decoded value comes nearest, so decoding

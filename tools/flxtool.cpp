@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                                             : exporting;
     if (!known) return Usage();
 
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(name, bytes, error)) return Fail(name, error);
     const std::span<const std::uint8_t> file(bytes);

@@ -19,7 +19,7 @@ constexpr const char* kClipNames[3] = {"start", "loop", "end"};
 
 bool ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
     for (const std::string& path : options.frames) {
-        std::vector<std::uint8_t> bytes;
+        FileBytes bytes;
         std::string error;
         Picture picture;
         if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Fail(path, error), false;
@@ -75,7 +75,7 @@ bool EncodeSounds(const PackOptions& options, AnimationSource& source) {
                                           "give --start-sound too"),
                    false;
         }
-        std::vector<std::uint8_t> bytes;
+        FileBytes bytes;
         std::string error;
         ClipSamples clip;
         if (!ReadWholeFile(path, bytes, error) || !DecodeSound(bytes, clip, error)) return Fail(path, error), false;

@@ -1,13 +1,15 @@
 // flxtool sound: the clips the programs would play, got by running the programs' sound program
-// over a device that records instead of playing, each at the rate a device of the given rates
-// would be opened with.
+// over a device that writes them to files instead of playing, each at the rate a device of the
+// given rates would be opened with.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
 #include "anim/animfile.h"
 #include "sound/adpcm.h"
 #include "sound/soundprogram.h"
+#include "tools/clipfiles.h"
 #include "tools/flxtool.h"
 #include "tools/recordingdevice.h"
 
@@ -43,15 +45,6 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
 
 namespace {
 
-bool WriteClip(const std::string& path, bool raw, std::uint32_t rate, const std::vector<std::uint8_t>& pcm) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const auto head = raw ? std::vector<std::uint8_t>{} : WavHeader(rate, static_cast<std::uint32_t>(pcm.size()));
-    const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-                    std::fwrite(pcm.data(), 1, pcm.size(), f) == pcm.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 // Why a clip that the file holds did not sound, as the program left it.
 std::string SilenceReason(const SoundClip& clip, std::span<const std::uint8_t> file, const SoundProgram& program,
                           Clip which) {
@@ -77,7 +70,13 @@ int Sound(const std::string& name, std::span<const std::uint8_t> file, const Sou
     std::filesystem::create_directories(options.out, error);
     if (error) return Fail(options.out, "cannot be made: " + error.message());
 
-    RecordingDevice device(options.acceptedRates);
+    std::array<std::string, 3> paths;
+    for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) {
+        paths[clip] =
+            (std::filesystem::path(options.out) / (std::string(kClipNames[clip]) + (options.raw ? ".raw" : ".wav")))
+                .string();
+    }
+    ClipFileDevice device(options.acceptedRates, paths, !options.raw);
     SoundProgram program;
     RunSoundProgram(*header, file, device, program);
 
@@ -93,15 +92,10 @@ int Sound(const std::string& name, std::span<const std::uint8_t> file, const Sou
             std::printf("%s: %s; skipped\n", kClipNames[clip], reason.c_str());
             continue;
         }
-        const auto& pcm = device.pcm[clip];
-        const std::uint32_t rate = device.voiceRate[clip];
-        const std::string path =
-            (std::filesystem::path(options.out) / (std::string(kClipNames[clip]) + (options.raw ? ".raw" : ".wav")))
-                .string();
-        if (!options.raw && pcm.size() > UINT32_MAX - 36) return Fail(path, "too long for a WAV file; try --raw");
-        if (!WriteClip(path, options.raw, rate, pcm)) return Fail(path, "cannot be written");
+        std::string reason;
+        if (!device.Commit(clip, reason)) return Fail(paths[clip], reason);
         std::printf("%s: clipRate %u deviceRate %u bytes %u\n", kClipNames[clip], ClipRate(clips[clip]->rateCode),
-                    rate, static_cast<unsigned>(pcm.size()));
+                    device.voiceRate[clip], device.pcmLength[clip]);
     }
     return kOk;
 }

@@ -33,7 +33,7 @@ bool RecordingDevice::WriteVoice() {
     return true;
 }
 
-void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, RecordingDevice& device,
+void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
                      SoundProgram& program) {
     ResetSoundProgram(program);
     StartSoundProgram(program, device, header, file);

@@ -45,7 +45,7 @@ private:
 };
 
 // The window's life in the programs: created, its start clip done, the hand-over tick, destroyed.
-void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, RecordingDevice& device,
+void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
                      SoundProgram& program);
 
 }  // namespace floxa::tool

@@ -1,4 +1,4 @@
-// A file with one long clip for timing whole decodes: OUT.flx with a loop clip of the given number
+// A file with one long clip for timing whole decodes: OUT.flx with a start clip of the given number
 // of random ADPCM bytes at 7800 Hz, and the same bytes alone as OUT.vox for other decoders.
 #include <cstdio>
 #include <cstdlib>

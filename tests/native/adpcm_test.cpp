@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
+
+#include "sound/waveout.h"
 
 namespace floxa {
 namespace {
@@ -163,6 +167,156 @@ TEST(DecodeClipSamples, WritesExactlyTheDecodedLengthAtEveryRatePair) {
             EXPECT_EQ(out.size(), *DecodedLength(257, clipRate, deviceRate)) << clipRate << " " << deviceRate;
         }
     }
+}
+
+// The decoder as the algorithm reads, one code at a time through DecodeAdpcmCode: the reference
+// for the clip decoder's tables and its clamp.
+std::vector<std::uint8_t> ReferenceDecode(AdpcmState& state, const std::vector<std::uint8_t>& clip,
+                                          std::int32_t clipRate, std::int32_t deviceRate) {
+    std::vector<std::uint8_t> out;
+    std::int32_t accumulator = 0;
+    std::uint8_t previous = 128, held = 128;
+    for (const std::uint8_t byte : clip) {
+        const std::uint8_t s1 = DecodeAdpcmCode(state, byte & 15);
+        const std::uint8_t s2 = DecodeAdpcmCode(state, byte >> 4);
+        if (deviceRate == clipRate) {
+            out.push_back(s1);
+            out.push_back(s2);
+            continue;
+        }
+        while (accumulator > 0) {
+            held = static_cast<std::uint8_t>(((deviceRate - accumulator) * s2 + accumulator * previous) / deviceRate);
+            out.push_back(held);
+            accumulator -= clipRate;
+        }
+        accumulator += deviceRate;
+        while (accumulator > 0) {
+            out.push_back(held);
+            accumulator -= clipRate;
+        }
+        accumulator += deviceRate;
+        previous = s2;
+    }
+    return out;
+}
+
+// Every clip rate with every device rate that negotiation can give it.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> RatePairs() {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    for (const std::uint32_t clipRate : {3900u, 5200u, 7800u, 10400u, 15600u}) {
+        NegotiateDeviceRate(clipRate, [&](std::uint32_t rate) {
+            if (std::find(pairs.begin(), pairs.end(), std::pair{clipRate, rate}) == pairs.end()) {
+                pairs.emplace_back(clipRate, rate);
+            }
+            return false;
+        });
+    }
+    return pairs;
+}
+
+// Clips that take the step index over its whole range: random codes (which climb to the top and
+// saturate the predictor), small codes only (which sink to the bottom), and long runs of the
+// largest codes up and down between stretches of random ones.
+std::vector<std::vector<std::uint8_t>> TestClips(std::mt19937& random) {
+    std::vector<std::vector<std::uint8_t>> clips(3, std::vector<std::uint8_t>(3001));
+    for (auto& b : clips[0]) b = static_cast<std::uint8_t>(random());
+    for (auto& b : clips[1]) b = static_cast<std::uint8_t>(random() & 0xBB);  // magnitudes 0 to 3
+    for (std::size_t i = 0; i < clips[2].size(); ++i) {
+        const std::size_t stretch = i / 250 % 4;
+        clips[2][i] = stretch == 1 ? 0xFF : stretch == 3 ? 0x77 : static_cast<std::uint8_t>(random());
+    }
+    return clips;
+}
+
+TEST(DecodeClipSamples, AgreesWithTheReferenceFromAnyStateAtEveryRatePair) {
+    std::mt19937 random(20261220);
+    const auto clips = TestClips(random);
+    const auto pairs = RatePairs();
+    for (int start = 0; start < 6; ++start) {
+        // The first state of a program run, the corners of the ranges, and random ones.
+        const AdpcmState corners[] = {{512, 0}, {0, 48}, {1023, 0}};
+        const AdpcmState from = start < 3 ? corners[start]
+                                          : AdpcmState{static_cast<std::int32_t>(random() % 1024),
+                                                       static_cast<std::int32_t>(random() % 49)};
+        for (std::size_t c = 0; c < clips.size(); ++c) {
+            for (const auto& [clipRate, deviceRate] : pairs) {
+                AdpcmState reference = from;
+                const auto expected = ReferenceDecode(reference, clips[c], static_cast<std::int32_t>(clipRate),
+                                                      static_cast<std::int32_t>(deviceRate));
+                AdpcmState state = from;
+                const auto got = Decode(state, clips[c], clipRate, deviceRate);
+                const std::string where = "clip " + std::to_string(c) + " at " + std::to_string(clipRate) + " -> " +
+                                          std::to_string(deviceRate) + " from " + std::to_string(from.predictor) +
+                                          "/" + std::to_string(from.stepIndex);
+                ASSERT_EQ(got.size(), expected.size()) << where;
+                const auto differs = std::mismatch(got.begin(), got.end(), expected.begin());
+                ASSERT_TRUE(differs.first == got.end()) << where << ": first differs at byte "
+                                                         << (differs.first - got.begin());
+                EXPECT_EQ(state.predictor, reference.predictor) << where;
+                EXPECT_EQ(state.stepIndex, reference.stepIndex) << where;
+            }
+        }
+    }
+}
+
+// A clip decoded in pieces of any sizes, each going on from where the last one left the ramp,
+// gives the bytes and the state of decoding it whole.
+TEST(DecodeClipPiece, PiecesOfAnySizeJoinIntoTheWholeClip) {
+    std::mt19937 random(7);
+    const auto clip = TestClips(random)[0];
+    for (const auto& [clipRate, deviceRate] : RatePairs()) {
+        AdpcmState whole{300, 30};
+        const auto expected = Decode(whole, clip, clipRate, deviceRate);
+        AdpcmState state{300, 30};
+        ResampleState resample;
+        std::vector<std::uint8_t> got;
+        for (std::size_t at = 0; at < clip.size();) {
+            const std::size_t n = std::min<std::size_t>(clip.size() - at, 1 + random() % 700);
+            const auto piece = std::span(clip).subspan(at, n);
+            const auto length = DecodedPieceLength(static_cast<std::uint32_t>(n), resample, clipRate, deviceRate);
+            ASSERT_TRUE(length) << clipRate << " -> " << deviceRate << " at " << at;
+            std::vector<std::uint8_t> out(*length + 1, 0xA5);
+            ASSERT_TRUE(DecodeClipPiece(state, resample, piece, clipRate, deviceRate, std::span(out).first(*length)));
+            EXPECT_EQ(out.back(), 0xA5) << "wrote past the piece's length";
+            got.insert(got.end(), out.begin(), out.end() - 1);
+            at += n;
+        }
+        EXPECT_EQ(got, expected) << clipRate << " -> " << deviceRate;
+        EXPECT_EQ(state.predictor, whole.predictor);
+        EXPECT_EQ(state.stepIndex, whole.stepIndex);
+    }
+}
+
+// A ramp or decoder state that no decoding can have left (a caller's fault) decodes nothing, as a
+// wrong span does, rather than reading outside the tables or writing outside the range.
+TEST(DecodeClipPiece, RefusesStatesOutsideTheirRangesAndLeavesEverythingAlone) {
+    const std::vector<std::uint8_t> clip = {0x12, 0x88, 0xF7};
+    struct Case {
+        AdpcmState state;
+        std::int32_t accumulator;
+        std::uint32_t clipRate, deviceRate;
+    };
+    const Case cases[] = {
+        {{-1, 0}, 0, 7800, 7800},    {{1024, 0}, 0, 7800, 7800}, {{512, -1}, 0, 7800, 7800},
+        {{512, 49}, 0, 7800, 7800},  {{512, 0}, 11026, 7800, 11025}, {{512, 0}, -7800, 7800, 11025},
+    };
+    for (const Case& c : cases) {
+        AdpcmState state = c.state;
+        ResampleState resample{c.accumulator, 10, 20};
+        const std::uint32_t n = *DecodedLength(3, c.clipRate, c.deviceRate);  // right for a new ramp
+        std::vector<std::uint8_t> out(n, 0xA5);
+        EXPECT_FALSE(DecodeClipPiece(state, resample, clip, c.clipRate, c.deviceRate, out))
+            << c.state.predictor << " " << c.state.stepIndex << " " << c.accumulator;
+        EXPECT_EQ(out, std::vector<std::uint8_t>(n, 0xA5));
+        EXPECT_EQ(state.predictor, c.state.predictor);
+        EXPECT_EQ(state.stepIndex, c.state.stepIndex);
+        EXPECT_EQ(resample.accumulator, c.accumulator);
+    }
+    // At equal rates there is no ramp, so its accumulator is not looked at.
+    AdpcmState state;
+    ResampleState unused{-100000, 0, 0};
+    std::vector<std::uint8_t> out(6);
+    EXPECT_TRUE(DecodeClipPiece(state, unused, clip, 7800, 7800, out));
 }
 
 TEST(EncodeAdpcm, ASineComesBackClose) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +350,58 @@ TEST_F(Flxtool, SoundAfterAStartClipThatCannotPlayBeginsWithTheLoopClip) {
     const std::string end = ReadText(dir_ / "snd" / "end.raw");
     EXPECT_EQ(std::vector<std::uint8_t>(end.begin(), end.end()), Decoded(state, s.endClip, 15600, 15600));
     EXPECT_FALSE(fs::exists(dir_ / "snd" / "start.raw"));
+}
+
+// Clips long enough that the tool decodes and writes each in several pieces, at equal rates and
+// resampled: the files hold what one decoder state running through the whole clips gives.
+TEST_F(Flxtool, SoundWritesLongClipsWholeAcrossThePiecesItDecodesThemIn) {
+    AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
+    std::uint32_t x = 99;
+    auto noise = [&](std::size_t n) {
+        std::vector<std::uint8_t> bytes(n);
+        for (auto& b : bytes) b = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16);
+        return bytes;
+    };
+    s.startClip = {noise(300001), 2};  // 7800 Hz, played at 7800
+    s.loopClip = {noise(200001), 0};   // 3900 Hz, played at 7800
+    s.endClip = {noise(60001), 1};     // 5200 Hz, played at 44100
+    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 7800,44100");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "start: clipRate 7800 deviceRate 7800 bytes 600002\n"
+              "loop: clipRate 3900 deviceRate 7800 bytes 800002\n"
+              "end: clipRate 5200 deviceRate 44100 bytes 1017701\n");
+    AdpcmState state;
+    const std::pair<const char*, std::vector<std::uint8_t>> expected[] = {
+        {"start.wav", Decoded(state, s.startClip, 7800, 7800)},
+        {"loop.wav", Decoded(state, s.loopClip, 3900, 7800)},
+        {"end.wav", Decoded(state, s.endClip, 5200, 44100)},
+    };
+    for (const auto& [leaf, pcm] : expected) {
+        const std::string wav = ReadText(dir_ / "snd" / leaf);
+        ASSERT_EQ(wav.size(), 44 + pcm.size()) << leaf;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(wav.data() + 40);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24, static_cast<int>(pcm.size())) << leaf;
+        EXPECT_TRUE(std::vector<std::uint8_t>(wav.begin() + 44, wav.end()) == pcm) << leaf;
+    }
+}
+
+// A clip file that cannot be put in place is an error naming it; nothing half-made is left
+// behind, neither under its name nor under the temporary one it was written as.
+TEST_F(Flxtool, SoundThatCannotWriteAClipSaysWhichAndLeavesNoPartOfIt) {
+    const auto path = Write("a.flx", WriteAnimation(WithSound())).string();
+    const fs::path out = dir_ / "snd";
+    fs::create_directories(out / "loop.raw");  // a directory where the loop clip's file belongs
+    const Outcome r = Tool("sound " + path + " --raw --out " + out.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "start: clipRate 7800 deviceRate 7800 bytes 780\n");
+    EXPECT_EQ(r.err.rfind("flxtool: " + (out / "loop.raw").string() + ": cannot be written: ", 0), 0u) << r.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"loop.raw", "start.raw"}));
+    EXPECT_TRUE(fs::is_empty(out / "loop.raw"));
 }
 
 TEST_F(Flxtool, WrongUsageShowsTheUsage) {

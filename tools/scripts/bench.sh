@@ -10,13 +10,33 @@ $bench/bench_frames --benchmark_repetitions=5 --benchmark_report_aggregates_only
 $bench/bench_adpcm --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 $bench/bench_troupe --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-# flxtool sound on a 50 MB clip against sox decoding the same bytes as 7800 Hz VOX ADPCM.
+# flxtool sound on a 50 MB clip against sox decoding the same bytes as 7800 Hz VOX ADPCM, sox
+# without dithering (-D), which our decoder does not do either. Rounds alternate between the two,
+# so that a slow spell of a shared machine falls on both; the ratio is that of the medians of all
+# runs. Then the peak memory of each, beside the input's size.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 $bench/makelongclip "$work/long" 50000000
-hyperfine --warmup 1 --runs 5 \
-  "build/native/tools/flxtool sound $work/long.flx --raw --out $work/flxtool" \
-  "sox -t vox -r 7800 $work/long.vox -t u8 $work/sox.raw"
+flxsound="build/native/tools/flxtool sound $work/long.flx --raw --out $work/flxtool"
+soxsound="sox -V1 -D -t vox -r 7800 $work/long.vox -t raw -e unsigned -b 8 $work/sox.raw"
+for round in 1 2 3 4 5 6; do
+  hyperfine -N --warmup 1 --runs 3 --export-json "$work/sound$round.json" "$flxsound" "$soxsound" >/dev/null
+done
+/usr/bin/python3 - "$work"/sound*.json <<'EOF'
+import json, statistics, sys
+times = {}
+for path in sys.argv[1:]:
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+(flx, flxTimes), (sox, soxTimes) = times.items()
+medians = [statistics.median(flxTimes), statistics.median(soxTimes)]
+print(f"flxtool sound --raw: median {medians[0] * 1e3:.1f} ms of {len(flxTimes)} runs")
+print(f"sox -D:              median {medians[1] * 1e3:.1f} ms of {len(soxTimes)} runs")
+print(f"flxtool is {medians[1] / medians[0]:.2f}x as fast as sox")
+EOF
+echo "input: $(($(stat -c %s "$work/long.flx") / 1024)) KiB"
+/usr/bin/time -f "flxtool sound --raw: peak %M KiB" $flxsound >/dev/null
+/usr/bin/time -f "sox -D: peak %M KiB" $soxsound
 
 # flxtool pack and export on 256 frames of 256 x 256 (16 colours, every frame different) with a
 # 10 s loop clip, beside ffmpeg turning the same PNG frames into a GIF.
