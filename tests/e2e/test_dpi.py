@@ -133,9 +133,12 @@ class PlayerAtEachDpi(unittest.TestCase):
                 for n in found:
                     if n is not None and (not shown or shown[-1] != n):
                         shown.append(n)
-                # Frame 0 first, then the sequence 0 1 2 3 over and over.
+                # Frame 0 first, then every frame of the sequence. The order itself is the plain
+                # player's test; here a read-back slowed by a busy machine may miss a frame of 170 ms,
+                # and in a round of four any frame can follow any other.
                 self.assertGreaterEqual(len(shown), FRAMES_TO_SEE, shown)
-                self.assertEqual(shown, [i % len(self.frames) for i in range(len(shown))])
+                self.assertEqual(shown[0], 0, shown)
+                self.assertEqual(set(shown), set(range(len(self.frames))), shown)
                 # A read-back can meet the window half repainted; such pictures stay rare.
                 unknown = found.count(None)
                 self.assertLessEqual(unknown, max(2, len(found) // 20), "pictures that were no frame, whole")
