@@ -2,9 +2,10 @@
 
 namespace floxa {
 
-const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const char* path) {
-    mapped.file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// The steps after the file has been opened, whichever call opened it.
+const std::uint8_t* MapOpenedFile(MappedFile& mapped) {
     if (mapped.file == INVALID_HANDLE_VALUE) return nullptr;
 
     DWORD sizeHigh = 0;
@@ -22,6 +23,20 @@ const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const char* path) {
     if (mapped.view == nullptr) return nullptr;
     mapped.size = sizeLow;
     return mapped.view;
+}
+
+}  // namespace
+
+const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const char* path) {
+    mapped.file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return MapOpenedFile(mapped);
+}
+
+const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const wchar_t* path) {
+    mapped.file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return MapOpenedFile(mapped);
 }
 
 void CloseAnimationFile(MappedFile& mapped) {

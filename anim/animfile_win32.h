@@ -17,8 +17,10 @@ struct MappedFile {
     std::uint32_t size = 0;
 };
 
-// Opens and maps `path` (ANSI code page) into `mapped`, which must be closed. Returns the view, or
-// nothing when a step fails; the handles that earlier steps got stay in `mapped` until it is closed.
+// Opens and maps `path` into `mapped`, which must be closed. Returns the view, or nothing when a
+// step fails; the handles that earlier steps got stay in `mapped` until it is closed. The wide form
+// opens a name in any script; the ANSI one is for names kept as ANSI text (the saver's settings).
+const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const wchar_t* path);
 const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const char* path);
 
 // Releases view, mapping and file handle, each only if held, so a second call does nothing.

@@ -3,11 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "player/player.h"
 #include "winui/boxes_win32.h"
 #include "winui/filedialog_win32.h"
+#include "winui/latecall_win32.h"
 #include "winui/texts.h"
 #include "winui/windowclass_win32.h"
 
@@ -18,15 +19,28 @@ Player& ThePlayer() {
     return player;
 }
 
-void SetCurrentFileName(Player& player, const char* commandLine) {
-    std::size_t length = std::strlen(commandLine);
-    if (length >= 2 && commandLine[0] == '"' && commandLine[length - 1] == '"') {
+const wchar_t* SkipProgramName(const wchar_t* commandLine) {
+    const wchar_t* p = commandLine;
+    if (*p == L'"') {
+        ++p;
+        while (*p != L'\0' && *p != L'"') ++p;
+        if (*p == L'"') ++p;
+    } else {
+        while (*p != L'\0' && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return p;
+}
+
+void SetCurrentFileName(Player& player, const wchar_t* commandLine) {
+    std::size_t length = std::wcslen(commandLine);
+    if (length >= 2 && commandLine[0] == L'"' && commandLine[length - 1] == L'"') {
         ++commandLine;  // no Windows file name holds a double quote, so these can only be wrapping
         length -= 2;
     }
     if (length > kFileNameSize - 1) length = kFileNameSize - 1;
-    std::memcpy(player.currentFileName, commandLine, length);
-    player.currentFileName[length] = '\0';
+    std::wmemcpy(player.currentFileName, commandLine, length);
+    player.currentFileName[length] = L'\0';
 }
 
 namespace {
@@ -97,9 +111,29 @@ LRESULT Create(Player& player, HWND window, const CREATESTRUCTA& create) {
     return 0;
 }
 
+// shell32 comes in with the first drop, not at the program's start: a drop reaches the window
+// through its WS_EX_ACCEPTFILES style alone. Without shell32 no drop can be read or given back.
+struct DropCalls {
+    decltype(DragQueryFileW)* queryFile = ui::LateCall<decltype(DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+    decltype(DragFinish)* finish = ui::LateCall<decltype(DragFinish)>(L"shell32.dll", "DragFinish");
+};
+
+const DropCalls& Shell() {
+    static const DropCalls calls;
+    return calls;
+}
+
+void FinishDrop(HDROP drop) {
+    if (Shell().finish != nullptr) Shell().finish(drop);
+}
+
 void Drop(Player& player, HDROP drop) {
-    DragQueryFileA(drop, 0, player.currentFileName, kFileNameSize);
-    DragFinish(drop);
+    if (Shell().queryFile == nullptr) {
+        FinishDrop(drop);
+        return;
+    }
+    Shell().queryFile(drop, 0, player.currentFileName, kFileNameSize);
+    FinishDrop(drop);
     OpenAnotherFile(player, ui::kFileMissing);
 }
 
@@ -149,7 +183,7 @@ LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM
             break;
         case WM_DROPFILES:
             if (busy) {
-                DragFinish(reinterpret_cast<HDROP>(wParam));
+                FinishDrop(reinterpret_cast<HDROP>(wParam));
             } else {
                 Drop(player, reinterpret_cast<HDROP>(wParam));
             }
@@ -164,7 +198,7 @@ LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RunPlayer(HINSTANCE instance, const char* commandLine) {
+int RunPlayer(HINSTANCE instance, const wchar_t* commandLine) {
     Player& player = ThePlayer();
     if (!RegisterControllerClass(instance)) return 0;
     player.instance = instance;

@@ -37,7 +37,7 @@ struct PlayerAnimation {
 // Everything the player holds, program-wide: it has one controller and at most one animation.
 struct Player {
     HINSTANCE instance = nullptr;
-    char currentFileName[kFileNameSize] = {};
+    wchar_t currentFileName[kFileNameSize] = {};  // in any script
     MappedFile file;
     HWND controller = nullptr;
     HWND animationWindow = nullptr;
@@ -50,10 +50,15 @@ struct Player {
 
 Player& ThePlayer();
 
+// What follows the program's name in a whole command line (GetCommandLineW): the name is skipped
+// as Windows' own parser (CommandLineToArgvW) skips it, from a leading double quote to the next one
+// or else up to the first blank, and so are the blanks after it.
+const wchar_t* SkipProgramName(const wchar_t* commandLine);
+
 // The command line as the name of the file to open. One pair of double quotes around the whole
 // line, as Windows passes a path with blanks, is removed; the rest stays as it is, cut to 1023
 // characters.
-void SetCurrentFileName(Player& player, const char* commandLine);
+void SetCurrentFileName(Player& player, const wchar_t* commandLine);
 
 bool RegisterControllerClass(HINSTANCE instance);
 HWND CreateControllerWindow(HINSTANCE instance);
@@ -64,7 +69,8 @@ bool RegisterAnimationClass(HINSTANCE instance);
 HWND CreateAnimationWindow(HINSTANCE instance);
 LRESULT CALLBACK AnimationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The whole program: registration, the controller, the message loop. Returns the exit code.
-int RunPlayer(HINSTANCE instance, const char* commandLine);
+// The whole program: registration, the controller, the message loop, with the command line after
+// the program's name. Returns the exit code.
+int RunPlayer(HINSTANCE instance, const wchar_t* commandLine);
 
 }  // namespace floxa::player

@@ -1,7 +1,11 @@
 #include "saver/settingsdialog.h"
 
+#include <string>
+
 #include "saver/settings_win32.h"
+#include "winui/boxes_win32.h"
 #include "winui/filedialog_win32.h"
+#include "winui/texts.h"
 
 namespace floxa::saver {
 namespace {
@@ -37,10 +41,40 @@ void SaveControls(HWND dialog) {
     SaveSaverSettings(settings);
 }
 
-// The picked path goes into the edit only; it reaches the file when the user then presses OK.
+// `name` in the ANSI code page, or false when it cannot be written there exactly. A character that
+// the code page lacks would otherwise come out as '?' or as a look-alike (a best fit): a path to
+// some other file, or to none, that nothing would report.
+bool ToAnsi(const wchar_t* name, std::string& ansi) {
+    // A code page of UTF-8 writes every name; it takes no best-fit flag and reports no default
+    // character, but refuses what is no Unicode text (a lone surrogate).
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* const reportDefault = utf8 ? nullptr : &usedDefault;
+    const int size = WideCharToMultiByte(CP_ACP, flags, name, -1, nullptr, 0, nullptr, reportDefault);
+    if (size <= 0 || usedDefault) return false;
+    ansi.assign(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, flags, name, -1, ansi.data(), size, nullptr, reportDefault) != size || usedDefault)
+        return false;
+    ansi.pop_back();  // the terminator, which -1 counted
+    return true;
+}
+
+// The picked path goes into the edit only; it reaches the file when the user then presses OK. The
+// file keeps ANSI text, as files written before rely on, so a name that the ANSI code page cannot
+// write is refused with a message and the edit keeps what it had; so is one longer than the
+// settings hold, which OK would otherwise cut short without a word.
 void Browse(HWND dialog) {
-    char file[ui::kChosenFileSize];
-    if (ui::ChooseAnimationFile(dialog, file)) SetDlgItemTextA(dialog, kFileNameEdit, file);
+    wchar_t picked[ui::kChosenFileSize];
+    if (!ui::ChooseAnimationFile(dialog, picked)) return;
+    std::string ansi;
+    if (!ToAnsi(picked, ansi)) {
+        ui::ShowNameNotKept(dialog, ui::kNameNotKept);
+    } else if (ansi.size() >= kFileNameSize) {
+        ui::ShowNameNotKept(dialog, ui::kNameTooLong);
+    } else {
+        SetDlgItemTextA(dialog, kFileNameEdit, ansi.c_str());
+    }
 }
 
 INT_PTR Command(HWND dialog, WPARAM wParam) {

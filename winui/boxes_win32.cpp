@@ -24,15 +24,20 @@ void ShowDeviceError() {
     MessageBoxW(nullptr, kDeviceFailed, kDeviceCaption, MB_OK | MB_TASKMODAL | MB_TOPMOST);
 }
 
-void ShowOpenFailure(HWND owner, const wchar_t* reason, const char* fileName) {
+void ShowOpenFailure(HWND owner, const wchar_t* reason, const wchar_t* fileName) {
     Counted up;
     MessageBoxW(owner, reason, kErrorCaption, MB_OK);
-    MessageBoxA(owner, fileName, "Error!", MB_OK);
+    MessageBoxW(owner, fileName, kErrorCaption, MB_OK);
 }
 
 void ShowFileMissing(HWND owner) {
     Counted up;
     MessageBoxW(owner, kFileMissing, kErrorCaption, MB_OK);
+}
+
+void ShowNameNotKept(HWND owner, const wchar_t* why) {
+    Counted up;
+    MessageBoxW(owner, why, kErrorCaption, MB_OK);
 }
 
 }  // namespace floxa::ui

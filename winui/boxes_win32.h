@@ -16,9 +16,13 @@ bool BoxIsUp();
 void ShowDeviceError();
 
 // The player's failed open: `reason`, then the file's name, both owned by `owner`.
-void ShowOpenFailure(HWND owner, const wchar_t* reason, const char* fileName);
+void ShowOpenFailure(HWND owner, const wchar_t* reason, const wchar_t* fileName);
 
 // The saver's failed open: one box owned by `owner`.
 void ShowFileMissing(HWND owner);
+
+// The saver's browse picked a name that its settings cannot keep: one box saying `why`, owned by
+// `owner`.
+void ShowNameNotKept(HWND owner, const wchar_t* why);
 
 }  // namespace floxa::ui

@@ -1,11 +1,16 @@
 """Measures flxwin.exe under Wine on Xvfb: the time from process start to the first frame on the
-screen, and the processor time it uses while it plays, at frame waits of 1 and 10 (17 and 170 ms).
-Prints the figures; asserts nothing.
+screen, beside a bare program that shows a 40 x 40 popup (tests/bench/barepopup.cpp) in the same
+run, the two alternated, with their ratio; then the processor time the player uses while it plays,
+at frame waits of 1 and 10 (17 and 170 ms). Prints the figures; asserts nothing.
 
-    python3 tests/bench/player_measure.py build/windows   (after tools/scripts/services.sh is sourced)
+    python3 tests/bench/player_measure.py build/windows [ROUNDS]   (after tools/scripts/services.sh is sourced)
+
+The wineserver should be kept running (`wineserver -p`), as it is for the tests, or every start
+pays for starting it.
 """
 
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -14,6 +19,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import e2e_support as e2e  # noqa: E402
 import numpy as np  # noqa: E402
+
+BARE_COLOUR = np.array([64, 128, 192], dtype=np.uint8)  # what barepopup paints
 
 
 def pids_running(marker):
@@ -37,37 +44,85 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def main(build):
-    wine_run = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "scripts", "wine-run.sh")
-    tools = e2e.Tools(wine_run, os.path.join(build, "e2e-bin"))
-    screen = e2e.Screen()
-    work = tempfile.mkdtemp(prefix="floxa_measure_")
+def time_to_picture(command, shown, screen):
+    """Seconds from starting `command` until `shown(screen)` holds; the process is left running."""
+    began = time.monotonic()
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = began + 30
+    while not shown(screen) and time.monotonic() < deadline:
+        time.sleep(0.002)
+    return time.monotonic() - began, proc
+
+
+def close(tools, window_class, proc):
+    tools.run("sendcommand.exe", window_class, "close")
+    proc.wait(timeout=30)
+    time.sleep(0.3)  # let Wine's own processes settle before the next start
+
+
+def starts(build, tools, wine_run, screen, work, rounds):
+    flx = os.path.join(work, "start.flx")
+    tools.run("makefixture.exe", "player", flx)
+    tools.run("flxtool.exe", "frames", flx, "--raw", flx + ".store")
+    width, height, frames = e2e.read_animation(flx, flx + ".store")
+
+    def player_shown(s):
+        g = s.window("FLOXA")
+        return g and (g[2], g[3]) == (width, height) and np.array_equal(s.pixels(*g), frames[0])
+
+    def bare_shown(s):
+        g = s.window("barepopup")
+        return g and (g[2], g[3]) == (40, 40) and bool((s.pixels(*g) == BARE_COLOUR).all())
+
+    bare = os.path.join(build, "tests", "bench", "barepopup.exe")
+    times = {"player": [], "bare": []}
+    # One start of each first, not counted: the first programs of a run load Wine's files from disk.
+    for counted in [False] + [True] * rounds:
+        took, proc = time_to_picture([wine_run, tools.path("flxwin.exe"), flx], player_shown, screen)
+        close(tools, "FloxaForWin32", proc)
+        if counted:
+            times["player"].append(took)
+        took, proc = time_to_picture([wine_run, bare], bare_shown, screen)
+        close(tools, "FloxaBarePopup", proc)
+        if counted:
+            times["bare"].append(took)
+    for name, runs in times.items():
+        print(f"{name:6}: first picture after a median {statistics.median(runs) * 1000:.0f} ms, "
+              f"fastest {min(runs) * 1000:.0f} ms (runs: {', '.join(f'{t * 1000:.0f}' for t in runs)})")
+    # The fastest runs are the ones that other work on the machine disturbed least.
+    print(f"player / bare: {statistics.median(times['player']) / statistics.median(times['bare']):.2f} "
+          f"by the medians, {min(times['player']) / min(times['bare']):.2f} by the fastest runs")
+
+
+def processor_time(tools, wine_run, screen, work):
     for wait in (1, 10):
         flx = os.path.join(work, f"wait{wait}.flx")
         tools.run("makefixture.exe", "player", flx, str(wait))
         tools.run("flxtool.exe", "frames", flx, "--raw", flx + ".store")
         width, height, frames = e2e.read_animation(flx, flx + ".store")
-        starts = []
-        for _ in range(3):
-            began = time.monotonic()
-            player = subprocess.Popen([wine_run, tools.path("flxwin.exe"), flx], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-            while True:
-                g = screen.window("FLOXA")
-                if g and (g[2], g[3]) == (width, height) and np.array_equal(screen.pixels(*g), frames[0]):
-                    break
-                time.sleep(0.005)
-            starts.append(time.monotonic() - began)
-            time.sleep(2)  # past the start clip, into the loop
-            pids = pids_running(flx)
-            before = sum(cpu_seconds(p) for p in pids)
-            time.sleep(10)
-            used = sum(cpu_seconds(p) for p in pids) - before
-            tools.run("sendcommand.exe", "FloxaForWin32", "close")
-            player.wait(timeout=30)
-            print(f"frameWait {wait:2}: first frame after {starts[-1] * 1000:.0f} ms; "
-                  f"processor time while playing {used / 10 * 100:.1f} % of one core")
+
+        def shown(s):
+            g = s.window("FLOXA")
+            return g and (g[2], g[3]) == (width, height) and np.array_equal(s.pixels(*g), frames[0])
+
+        took, player = time_to_picture([wine_run, tools.path("flxwin.exe"), flx], shown, screen)
+        time.sleep(2)  # past the start clip, into the loop
+        pids = pids_running(flx)
+        before = sum(cpu_seconds(p) for p in pids)
+        time.sleep(10)
+        used = sum(cpu_seconds(p) for p in pids) - before
+        close(tools, "FloxaForWin32", player)
+        print(f"frameWait {wait:2}: processor time while playing {used / 10 * 100:.1f} % of one core")
+
+
+def main(build, rounds):
+    wine_run = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "scripts", "wine-run.sh")
+    tools = e2e.Tools(wine_run, os.path.join(build, "e2e-bin"))
+    screen = e2e.Screen()
+    work = tempfile.mkdtemp(prefix="floxa_measure_")
+    starts(build, tools, wine_run, screen, work, rounds)
+    processor_time(tools, wine_run, screen, work)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 10)

@@ -2,8 +2,9 @@
 //   sendcommand CLASS syscommand ID    posts WM_SYSCOMMAND with the item's id
 //   sendcommand CLASS close            posts WM_CLOSE, as the system menu's close does
 //   sendcommand CLASS open FILE        chooses item 200 and answers the open dialog with FILE,
-//                                      as a user picking the file would
+//                                      as a user picking the file would; FILE may be in any script
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@ BOOL CALLBACK FindOpenDialog(HWND window, LPARAM lp) {
     return TRUE;
 }
 
-bool Open(HWND window, const char* file) {
+bool Open(HWND window, const wchar_t* file) {
     if (!PostMessageA(window, WM_SYSCOMMAND, 200, 0)) return false;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     Search search;
@@ -39,7 +40,7 @@ bool Open(HWND window, const char* file) {
         std::fputs("sendcommand: no open dialog came up\n", stderr);
         return false;
     }
-    SetDlgItemTextA(search.dialog, kFileNameCombo, file);
+    SetDlgItemTextW(search.dialog, kFileNameCombo, file);
     return PostMessageA(search.dialog, WM_COMMAND, IDOK, 0) != FALSE;
 }
 
@@ -59,7 +60,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sendcommand: no window of class %s\n", argv[1]);
         return 1;
     }
-    if (open) return Open(window, argv[3]) ? 0 : 1;
+    if (open) {
+        // The name from the wide command line: main's argv holds it in the ANSI code page, which
+        // may not be able to write it.
+        int count = 0;
+        wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        const bool done = wide != nullptr && count == 4 && Open(window, wide[3]);
+        LocalFree(wide);
+        return done ? 0 : 1;
+    }
     const BOOL posted = syscommand ? PostMessageA(window, WM_SYSCOMMAND, std::strtoul(argv[3], nullptr, 10), 0)
                                    : PostMessageA(window, WM_CLOSE, 0, 0);
     return posted ? 0 : 1;

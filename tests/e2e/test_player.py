@@ -2,6 +2,7 @@
 and its sound recorded from a null sink of the test's own."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -271,6 +272,68 @@ class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
         self.assertGreaterEqual(len(b_loops), 2, b_loops)
         self.assertFalse([p for p in a_loops if a_ends[0].first <= p.first < a_starts[1].first], a_loops)
         self.assertFalse([p for p in b_loops if p.first >= b_ends[0].first], b_loops)
+
+
+class NamesInAnyScript(unittest.TestCase):
+    """Files named in Japanese, in Cyrillic and with an emoji, under the Western ANSI code page
+    (C.UTF-8 gives it), which can write none of them: named on the command line, each plays; and
+    picked in the open dialog while one plays, the picked one plays instead."""
+
+    NAMES = ("踊るネコ", "Танец_кошки", "dance_\U0001F483")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="floxa_names_")
+        made = {}
+        for kind in ("player", "other"):
+            made[kind] = os.path.join(cls.dir, f"{kind}.flx")
+            done = TOOLS.run("makefixture.exe", kind, made[kind])
+            assert done.returncode == 0, done.stderr
+        store = os.path.join(cls.dir, "store.raw")
+        done = TOOLS.run("flxtool.exe", "frames", made["player"], "--raw", store)
+        assert done.returncode == 0, done.stderr
+        width, height, frames = e2e.read_animation(made["player"], store)
+        cls.env = dict(os.environ, LC_ALL="C.UTF-8")
+        screen = e2e.Screen()
+
+        def shown(wanted, pixels=None, seconds=20):
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                g = screen.window("FLOXA")
+                if g and (g[2], g[3]) == wanted and (pixels is None or np.array_equal(screen.pixels(*g), pixels)):
+                    return True
+                time.sleep(0.02)
+            return False
+
+        cls.results = {}
+        for name in cls.NAMES:
+            first = os.path.join(cls.dir, f"{name}.flx")
+            picked = os.path.join(cls.dir, f"{name}_2.flx")
+            shutil.copyfile(made["player"], first)
+            shutil.copyfile(made["other"], picked)
+            player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), first], env=cls.env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                from_command_line = shown((width, height), frames[0])
+                # Wine path of a Unix file: drive Z: is the root.
+                sent = TOOLS.run("sendcommand.exe", "FloxaForWin32", "open", "Z:" + picked.replace("/", "\\"),
+                                 env=cls.env)
+                from_dialog = sent.returncode == 0 and shown((24, 16))
+                TOOLS.run("sendcommand.exe", "FloxaForWin32", "close", env=cls.env)
+                exit_code = player.wait(timeout=30)
+            finally:
+                if player.poll() is None:
+                    player.kill()
+            cls.results[name] = (from_command_line, from_dialog, exit_code)
+
+    def test_a_name_on_the_command_line_plays(self):
+        for name, (from_command_line, _, exit_code) in self.results.items():
+            self.assertTrue(from_command_line, f"{name}: no first frame on the screen")
+            self.assertEqual(exit_code, 0, name)
+
+    def test_a_name_picked_in_the_open_dialog_plays(self):
+        for name, (_, from_dialog, _) in self.results.items():
+            self.assertTrue(from_dialog, f"{name}: the picked file's window did not come up")
 
 
 if __name__ == "__main__":

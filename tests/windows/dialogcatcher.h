@@ -1,8 +1,9 @@
 // Catches the message boxes that the thread shows while it lives: notes caption, text, owner and
 // buttons once the box has set itself up, and answers each with OK so that nothing is left
-// blocking. Open-file dialogs are answered too: with the file set in `openAnswer`, or cancelled
-// when it is empty. `whileUp`, when set, runs while each box is up, inside the box's own loop, as
-// anything the user does then would.
+// blocking. Open-file dialogs are answered too, unless `answerOpenDialogs` is false (another
+// helper answers them): with the file set in `openAnswer`, or cancelled when it is empty. Every
+// top-level dialog that sets itself up while the catcher lives counts as a box. `whileUp`, when
+// set, runs while each box is up, inside the box's own loop, as anything the user does then would.
 #pragma once
 
 #include <windows.h>
@@ -35,7 +36,8 @@ public:
     DialogCatcher& operator=(const DialogCatcher&) = delete;
 
     std::vector<CaughtBox> boxes;
-    std::string openAnswer;
+    std::wstring openAnswer;  // a name in any script
+    bool answerOpenDialogs = true;
     int openDialogs = 0;
     void (*whileUp)(const CaughtBox& box) = nullptr;
 
@@ -82,14 +84,14 @@ private:
         return CallNextHookEx(nullptr, code, wp, lp);
     }
     static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
-        if (code == HCBT_ACTIVATE && current_) {
+        if (code == HCBT_ACTIVATE && current_ && current_->answerOpenDialogs) {
             const HWND window = reinterpret_cast<HWND>(wp);
             if (IsOpenDialog(window)) {
                 ++current_->openDialogs;
                 if (current_->openAnswer.empty()) {
                     PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
                 } else {
-                    SetDlgItemTextA(window, kFileNameCombo, current_->openAnswer.c_str());
+                    SetDlgItemTextW(window, kFileNameCombo, current_->openAnswer.c_str());
                     PostMessageW(window, WM_COMMAND, IDOK, 0);
                 }
             }

@@ -9,7 +9,7 @@ namespace {
 
 TEST_F(PlayerTest, WithoutACommandLineOnlyTheIconAppearsAndDanceIsGrayed) {
     DialogCatcher catcher;
-    Start("");
+    Start(L"");
     EXPECT_EQ(Animation(), nullptr);
     EXPECT_TRUE(DanceState() & MF_GRAYED);
     EXPECT_TRUE(catcher.boxes.empty());
@@ -50,20 +50,41 @@ TEST_F(PlayerTest, AnOpenedFilePlaysInAFrameSizedWindowAtTheTopLeft) {
 }
 
 TEST_F(PlayerTest, CommandLinesInOnePairOfQuotesOpenAndLongOnesAreCut) {
-    SetCurrentFileName(ThePlayer(), ("\"" + good_ + "\"").c_str());
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), good_);
-    SetCurrentFileName(ThePlayer(), "\"a\" \"b\"");  // only a pair around the whole line goes
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), "a\" \"b");
-    SetCurrentFileName(ThePlayer(), " spaced.flx ");
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), " spaced.flx ");
-    SetCurrentFileName(ThePlayer(), "\"");
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), "\"");
-    const std::string longLine(2000, 'x');
+    SetCurrentFileName(ThePlayer(), (L"\"" + good_ + L"\"").c_str());
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), good_);
+    SetCurrentFileName(ThePlayer(), L"\"a\" \"b\"");  // only a pair around the whole line goes
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), L"a\" \"b");
+    SetCurrentFileName(ThePlayer(), L" spaced.flx ");
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), L" spaced.flx ");
+    SetCurrentFileName(ThePlayer(), L"\"");
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), L"\"");
+    const std::wstring longLine(2000, L'x');
     SetCurrentFileName(ThePlayer(), longLine.c_str());
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), longLine.substr(0, 1023));
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), longLine.substr(0, 1023));
 
-    Start("\"" + good_ + "\"");
+    Start(L"\"" + good_ + L"\"");
     EXPECT_NE(Animation(), nullptr);
+}
+
+// What the player takes from the whole command line: the program's name goes as Windows' own
+// parser takes it off, and so do the blanks after it; the rest is left as it is.
+TEST(PlayerCommandLine, TheProgramsNameAndTheBlanksAfterItAreSkipped) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* rest;
+    } cases[] = {
+        {L"flxwin.exe C:\\a.flx", L"C:\\a.flx"},
+        {L"\"C:\\Program Files\\flxwin.exe\" \"C:\\my files\\a.flx\"", L"\"C:\\my files\\a.flx\""},
+        {L"\"C:\\x\\flxwin.exe\"C:\\a.flx", L"C:\\a.flx"},   // the closing quote ends the name
+        {L"flxwin.exe\t \t a b ", L"a b "},                     // tabs are blanks, the end is left
+        {L"flxwin.exe", L""},
+        {L"\"flxwin.exe\"", L""},
+        {L"\"unclosed name.exe C:\\a.flx", L""},                // the name runs to the end
+        {L"", L""},
+        {L"  C:\\a.flx", L"C:\\a.flx"},                          // an empty name, as some starters give
+        {L"flxwin.exe \u30c6\u30b9\u30c8.flx", L"\u30c6\u30b9\u30c8.flx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::wstring(SkipProgramName(c.line)), c.rest) << c.line;
 }
 
 TEST_F(PlayerTest, ARefusedHeaderLeavesNoWindowAndGraysDance) {
@@ -124,7 +145,7 @@ TEST_F(PlayerTest, TheLoopPointDecidesWhatRepeats) {
         AnimationSource s = test::PatternAnimation(0, 8, 4, 4);
         s.sequence = row.sequence;
         s.loopStart = row.loopStart;
-        Start(Make("loop" + std::to_string(row.loopStart) + "_" + std::to_string(row.sequence.size()) + ".flx",
+        Start(Make(L"loop" + std::to_wstring(row.loopStart) + L"_" + std::to_wstring(row.sequence.size()) + L".flx",
                    WriteAnimation(s)));
         ASSERT_NE(Animation(), nullptr);
         Tick();  // the sound's tick
@@ -159,7 +180,7 @@ TEST_F(PlayerTest, ReservedHeaderBytesChangeNothingShownOrPlayed) {
         return v;
     };
     std::vector<std::vector<std::uint8_t>> seen[2];
-    const std::string files[] = {Make("plain.flx", plain), Make("filled.flx", filled)};
+    const std::wstring files[] = {Make(L"plain.flx", plain), Make(L"filled.flx", filled)};
     for (int f = 0; f < 2; ++f) {
         ThePlayer().adpcm = {};  // the decoder runs on from file to file; start both alike
         Start(files[f]);
@@ -239,7 +260,7 @@ TEST_F(PlayerTest, ACancelledOpenDialogChangesNothing) {
     Command(kOpenCommand);
     EXPECT_EQ(catcher.openDialogs, 1);
     EXPECT_EQ(Animation(), animation);
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), good_);
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), good_);
     EXPECT_EQ(ThePlayer().playState, static_cast<UINT>(MF_UNCHECKED));
 }
 
@@ -253,7 +274,7 @@ TEST_F(PlayerTest, AnEmptyFileFromTheDialogGivesTwoBoxesOwnedByTheIcon) {
     EXPECT_EQ(catcher.boxes[0].caption, L"Error!");
     EXPECT_EQ(catcher.boxes[0].owner, controller_);
     EXPECT_EQ(catcher.boxes[0].buttons, std::vector<std::wstring>{L"OK"});
-    EXPECT_EQ(catcher.boxes[1].text, std::wstring(empty_.begin(), empty_.end()));
+    EXPECT_EQ(catcher.boxes[1].text, empty_);
     EXPECT_EQ(catcher.boxes[1].caption, L"Error!");
     EXPECT_EQ(catcher.boxes[1].owner, controller_);
     EXPECT_EQ(Animation(), nullptr);  // the earlier animation is closed all the same
@@ -261,7 +282,7 @@ TEST_F(PlayerTest, AnEmptyFileFromTheDialogGivesTwoBoxesOwnedByTheIcon) {
 }
 
 TEST_F(PlayerTest, ADropOpensOnlyTheFirstFile) {
-    Start("");
+    Start(L"");
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_, good_, refused_})), 0);
     ExpectOtherFilePlaying();
 }
@@ -269,11 +290,11 @@ TEST_F(PlayerTest, ADropOpensOnlyTheFirstFile) {
 TEST_F(PlayerTest, AFailedDropSaysTheFileDoesNotExist) {
     Start(good_);
     DialogCatcher catcher;
-    const std::string missing = TempPath("missing.flx");
+    const std::wstring missing = TempPath(L"missing.flx");
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({missing})), 0);
     ASSERT_EQ(catcher.boxes.size(), 2u);
     EXPECT_EQ(catcher.boxes[0].text, ui::kFileMissing);
-    EXPECT_EQ(catcher.boxes[1].text, std::wstring(missing.begin(), missing.end()));
+    EXPECT_EQ(catcher.boxes[1].text, missing);
     EXPECT_EQ(Animation(), nullptr);
     EXPECT_TRUE(DanceState() & MF_GRAYED);
 }

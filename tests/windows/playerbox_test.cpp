@@ -32,7 +32,7 @@ protected:
         s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.01, 7800)), 2};
         s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.05, 10400)), 3};
         s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.01, 15600)), 4};
-        clips_ = Make("clips.flx", WriteAnimation(s));
+        clips_ = Make(L"clips.flx", WriteAnimation(s));
         current_ = this;
     }
     void TearDown() override {
@@ -64,7 +64,7 @@ protected:
         Pump();
     }
 
-    std::string clips_;
+    std::wstring clips_;
     bool controllerEnabledDuringBox_ = true;
     static inline PlayerBoxTest* current_ = nullptr;
 };
@@ -109,7 +109,7 @@ TEST_P(PlayerBoxTest, NothingDoneWhileTheDeviceBoxIsUpBreaksThePlayer) {
     catcher.reset();
 
     // What the interrupted handler was doing has been done, and only that.
-    EXPECT_EQ(std::string(ThePlayer().currentFileName), clips_);
+    EXPECT_EQ(std::wstring(ThePlayer().currentFileName), clips_);
     EXPECT_NE(ThePlayer().file.view, nullptr);
     EXPECT_TRUE(IsWindow(controller_));
     if (c.during == BoxDuring::Teardown) {

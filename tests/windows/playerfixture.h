@@ -16,10 +16,20 @@
 
 namespace floxa::player {
 
-inline std::string TempPath(const std::string& leaf) {
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    return std::string(dir) + "floxa_player_" + std::to_string(GetCurrentProcessId()) + "_" + leaf;
+inline std::wstring TempPath(const std::wstring& leaf) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    return std::wstring(dir) + L"floxa_player_" + std::to_wstring(GetCurrentProcessId()) + L"_" + leaf;
+}
+
+// Writes a file by its wide name, which may be in any script.
+inline bool WriteWideFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
 }
 
 inline void Pump() {
@@ -30,17 +40,34 @@ inline void Pump() {
     }
 }
 
-// A real HDROP block, as the shell hands to a window that files are dropped on.
-inline HDROP MakeDrop(const std::vector<std::string>& files) {
-    std::size_t size = sizeof(DROPFILES) + 1;
-    for (const auto& f : files) size += f.size() + 1;
+// A real HDROP block, as the shell hands to a window that files are dropped on: wide names, as
+// today's shell gives them, or ANSI ones (`wide` false), as older programs do.
+inline HDROP MakeDrop(const std::vector<std::wstring>& files, bool wide = true) {
+    std::vector<std::string> ansi;
+    std::size_t size = sizeof(DROPFILES) + (wide ? sizeof(wchar_t) : 1);
+    for (const auto& f : files) {
+        if (wide) {
+            size += (f.size() + 1) * sizeof(wchar_t);
+        } else {
+            char name[MAX_PATH * 2] = {};
+            WideCharToMultiByte(CP_ACP, 0, f.c_str(), -1, name, sizeof name, nullptr, nullptr);
+            ansi.emplace_back(name);
+            size += ansi.back().size() + 1;
+        }
+    }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
     drop->pFiles = sizeof(DROPFILES);
-    char* names = reinterpret_cast<char*>(drop + 1);
-    for (const auto& f : files) {
-        std::copy(f.begin(), f.end(), names);
-        names += f.size() + 1;
+    drop->fWide = wide;
+    auto* at = reinterpret_cast<std::uint8_t*>(drop + 1);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (wide) {
+            std::copy(files[i].begin(), files[i].end(), reinterpret_cast<wchar_t*>(at));
+            at += (files[i].size() + 1) * sizeof(wchar_t);
+        } else {
+            std::copy(ansi[i].begin(), ansi[i].end(), at);
+            at += ansi[i].size() + 1;
+        }
     }
     GlobalUnlock(block);
     return static_cast<HDROP>(block);
@@ -59,17 +86,17 @@ protected:
         AnimationSource s = test::PatternAnimation(0, 30, 12, 4);
         s.sequence = {3, 1, 2};
         s.loopStart = 1;
-        good_ = Make("good.flx", WriteAnimation(s));
+        good_ = Make(L"good.flx", WriteAnimation(s));
         auto bad = WriteAnimation(s);
         bad[0] = 'X';
-        refused_ = Make("refused.flx", bad);
-        empty_ = Make("empty.flx", {});
-        other_ = Make("other.flx", WriteAnimation(test::PatternAnimation(1, 16, 8, 2)));
+        refused_ = Make(L"refused.flx", bad);
+        empty_ = Make(L"empty.flx", {});
+        other_ = Make(L"other.flx", WriteAnimation(test::PatternAnimation(1, 16, 8, 2)));
     }
 
     void TearDown() override {
         Finish();
-        for (const auto& p : paths_) DeleteFileA(p.c_str());
+        for (const auto& p : paths_) DeleteFileW(p.c_str());
     }
 
     // Ends the player as the system would, so that a test can Start it again.
@@ -81,13 +108,13 @@ protected:
         CloseAnimationFile(ThePlayer().file);
     }
 
-    std::string Make(const std::string& leaf, const std::vector<std::uint8_t>& bytes) {
+    std::wstring Make(const std::wstring& leaf, const std::vector<std::uint8_t>& bytes) {
         paths_.push_back(TempPath(leaf));
-        EXPECT_TRUE(WriteFileBytes(paths_.back(), bytes));
+        EXPECT_TRUE(WriteWideFile(paths_.back(), bytes));
         return paths_.back();
     }
 
-    void Start(const std::string& commandLine) {
+    void Start(const std::wstring& commandLine) {
         SetCurrentFileName(ThePlayer(), commandLine.c_str());
         controller_ = CreateControllerWindow(GetModuleHandleA(nullptr));
         ASSERT_NE(controller_, nullptr);
@@ -110,7 +137,7 @@ protected:
 
     // The other file (16 pixels wide) plays, with item 201 checked.
     void ExpectOtherFilePlaying() {
-        EXPECT_EQ(std::string(ThePlayer().currentFileName), other_);
+        EXPECT_EQ(std::wstring(ThePlayer().currentFileName), other_);
         ASSERT_NE(Animation(), nullptr);
         RECT r;
         GetWindowRect(Animation(), &r);
@@ -119,8 +146,8 @@ protected:
     }
 
     HWND controller_ = nullptr;
-    std::string good_, refused_, empty_, other_;
-    std::vector<std::string> paths_;
+    std::wstring good_, refused_, empty_, other_;
+    std::vector<std::wstring> paths_;
 };
 
 }  // namespace floxa::player

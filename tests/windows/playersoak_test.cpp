@@ -53,7 +53,7 @@ TEST(PlayerSoak, SwitchingFilesHundredsOfTimesLeaksNothing) {
     ASSERT_TRUE(RegisterControllerClass(GetModuleHandleA(nullptr)) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     ThePlayer() = Player{};
     ThePlayer().instance = GetModuleHandleA(nullptr);
-    SetCurrentFileName(ThePlayer(), files[0].c_str());
+    SetCurrentFileName(ThePlayer(), std::wstring(files[0].begin(), files[0].end()).c_str());  // an ASCII path
     HWND controller = CreateControllerWindow(GetModuleHandleA(nullptr));
     ASSERT_NE(controller, nullptr);
 

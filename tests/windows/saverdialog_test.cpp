@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "tests/windows/dialogcatcher.h"
 #include "tests/windows/saverdialogrun.h"
 #include "tests/windows/saverini.h"
+#include "winui/texts.h"
 
 namespace floxa::saver {
 namespace {
@@ -58,6 +62,19 @@ std::string TempFile(const std::string& leaf) {
     GetTempPathA(MAX_PATH, dir);
     const std::string path = std::string(dir) + "floxa_saver_" + std::to_string(GetCurrentProcessId()) + "_" + leaf;
     test::WriteWholeFile(path, "not read by the dialog");
+    return path;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// A file by a name in any script, in the temporary folder; the dialog does not read it.
+std::wstring TempFileNamed(const std::wstring& leaf) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + L"floxa_saver_" + std::to_wstring(GetCurrentProcessId()) + L"_" + leaf;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
     return path;
 }
 
@@ -174,7 +191,7 @@ TEST(SaverDialog, BrowsingSetsTheFileNameEditOnly) {
         file.Write("[ScreenSaver]\r\nFILENAME=C:\\before.flx\r\nWAITUSE=CUSTOM\r\nWAIT=5\r\nSOUND=OFF\r\nFLOXING=9\r\n");
         const auto before = file.Contents();
         DialogRun run;
-        if (answered) run.openAnswer = picked;
+        if (answered) run.openAnswer = Wide(picked);
         Shown ahead{}, after{};
         std::optional<std::string> fileWhileOpen;
         run.script = [&](HWND d) {
@@ -199,6 +216,69 @@ TEST(SaverDialog, BrowsingSetsTheFileNameEditOnly) {
     DeleteFileA(picked.c_str());
 }
 
+// The settings file holds the name as ANSI text. A name that the ANSI code page writes exactly is
+// kept; one that it cannot (Cyrillic, Japanese or an emoji under the Western code page) would come
+// back as '?' or a look-alike, a path to another file or to none, so it is refused with a message
+// and the edit keeps what it had. So is a path longer than the 255 characters the settings hold,
+// which OK would cut short.
+TEST(SaverDialog, BrowsingKeepsOnlyNamesTheAnsiSettingsCanHold) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written for the Western code page, as LC_ALL=C.UTF-8 gives";
+    // A leaf that any file system here takes, in a path that passes 255 characters with the folder.
+    const std::wstring longLeaf = std::wstring(220, L'x') + L".flx";
+    const struct {
+        const char* what;
+        const wchar_t* leaf;
+        const char* ansiLeaf;  // null: cannot be kept
+        const wchar_t* refusal;
+    } cases[] = {
+        {"plain letters", L"plain.flx", "plain.flx", nullptr},
+        {"Western accents", L"caf\u00e9_\u00fcber.flx", "caf\xe9_\xfc" "ber.flx", nullptr},
+        {"Cyrillic", L"\u0422\u0430\u043d\u0435\u0446.flx", nullptr, ui::kNameNotKept},
+        {"Japanese", L"\u8e0a\u308b.flx", nullptr, ui::kNameNotKept},
+        {"an emoji", L"dance_\U0001F483.flx", nullptr, ui::kNameNotKept},
+        // Best fit would write these as "a" and "A": names that look right and are wrong.
+        {"letters with only a best fit", L"\u0101\u0100.flx", nullptr, ui::kNameNotKept},
+        {"a path longer than the settings hold", longLeaf.c_str(), nullptr, ui::kNameTooLong},
+    };
+    const std::string before = "C:\\before.flx";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring picked = TempFileNamed(c.leaf);
+        test::SettingsFileGuard file;
+        file.Write("[ScreenSaver]\r\nFILENAME=" + before + "\r\n");
+        DialogRun run;
+        run.openAnswer = picked;
+        std::string edit;
+        std::vector<CaughtBox> boxes;
+        HWND dialog = nullptr;
+        run.script = [&](HWND d) {
+            DialogCatcher catcher;  // made once the dialog is up, so that it catches only the boxes
+            catcher.answerOpenDialogs = false;
+            dialog = d;
+            Click(d, kBrowseButton);
+            edit = Text(d, kFileNameEdit);
+            boxes = catcher.boxes;
+            Click(d, IDOK);
+        };
+        EXPECT_EQ(run.Run(), IDOK);
+        EXPECT_EQ(run.openDialogs, 1);
+        const std::wstring dir = picked.substr(0, picked.size() - std::wcslen(c.leaf));  // plain letters
+        const std::string expected = c.ansiLeaf ? std::string(dir.begin(), dir.end()) + c.ansiLeaf : before;
+        EXPECT_EQ(edit, expected);
+        EXPECT_EQ(file.Section().at(0), "FILENAME=" + expected);
+        if (c.ansiLeaf) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.refusal);
+            EXPECT_EQ(boxes[0].caption, ui::kErrorCaption);
+            EXPECT_EQ(boxes[0].owner, dialog);
+            EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
+        }
+        DeleteFileW(picked.c_str());
+    }
+}
+
 TEST(SaverDialog, EveryWayOfCancellingLeavesTheFileUntouched) {
     const std::string picked = TempFile("cancel.flx");
     const struct {
@@ -219,7 +299,7 @@ TEST(SaverDialog, EveryWayOfCancellingLeavesTheFileUntouched) {
             if (existing) file.Write("[ScreenSaver]\r\nWAITUSE=custom\r\nSOUND=on\r\nFLOXING=100\r\n");
             const auto before = file.Contents();
             DialogRun run;
-            run.openAnswer = picked;
+            run.openAnswer = Wide(picked);
             run.script = [&](HWND d) {
                 Click(d, kBrowseButton);
                 Click(d, kCustomWaitRadio);

@@ -46,7 +46,7 @@ inline void Click(HWND dialog, int control) { SendMessageA(GetDlgItem(dialog, co
 class DialogRun {
 public:
     std::function<void(HWND)> script;
-    std::string openAnswer;
+    std::wstring openAnswer;  // a name in any script
     int openDialogs = 0;
     std::string openInitialName, openFilter;
     int filterCount = 0;
@@ -107,7 +107,7 @@ private:
         if (openAnswer.empty()) {
             PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
         } else {
-            SetDlgItemTextA(window, kOpenFileNameCombo, openAnswer.c_str());
+            SetDlgItemTextW(window, kOpenFileNameCombo, openAnswer.c_str());
             PostMessageA(window, WM_COMMAND, IDOK, 0);
         }
     }
