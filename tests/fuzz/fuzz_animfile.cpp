@@ -1,6 +1,8 @@
 // Fuzz target: any bytes as an animation file, through everything that reads one before it is shown.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "anim/animfile.h"
@@ -27,6 +29,29 @@ std::unique_ptr<std::uint8_t[]> Exactly(std::size_t size) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
 }
 
+// The same clip piece by piece from the same starting state, as flxtool writes long clips: the
+// pieces, of sizes the input picks, must join into exactly the whole decode's bytes and end state.
+void DecodeInPieces(AdpcmState state, std::span<const std::uint8_t> clip, std::uint32_t rate,
+                    std::uint32_t deviceRate, std::span<const std::uint8_t> whole, const AdpcmState& end) {
+    ResampleState resample;
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < clip.size();) {
+        const std::size_t piece = std::min<std::size_t>(clip.size() - at, 1 + clip[at] % 61);
+        const auto length = DecodedPieceLength(static_cast<std::uint32_t>(piece), resample, rate, deviceRate);
+        if (!length || *length > whole.size() - written) __builtin_trap();
+        const auto pcm = Exactly(*length);
+        if (!DecodeClipPiece(state, resample, clip.subspan(at, piece), rate, deviceRate, {pcm.get(), *length}) ||
+            std::memcmp(pcm.get(), whole.data() + written, *length) != 0) {
+            __builtin_trap();
+        }
+        written += *length;
+        at += piece;
+    }
+    if (written != whole.size() || state.predictor != end.predictor || state.stepIndex != end.stepIndex) {
+        __builtin_trap();
+    }
+}
+
 void DecodeClips(const AnimationHeader& header, std::span<const std::uint8_t> file) {
     // Every clip at its own rate and resampled up to the highest device rate, one decoder state
     // running on as in the programs; each must take exactly the bytes promised for it.
@@ -39,7 +64,9 @@ void DecodeClips(const AnimationHeader& header, std::span<const std::uint8_t> fi
             const auto length = DecodedLength(static_cast<std::uint32_t>(data.size()), rate, deviceRate);
             if (!length || *length > kMostPcmBytes) continue;
             const auto pcm = Exactly(*length);
+            const AdpcmState start = state;
             if (!DecodeClipSamples(state, data, rate, deviceRate, {pcm.get(), *length})) __builtin_trap();
+            DecodeInPieces(start, data, rate, deviceRate, {pcm.get(), *length}, state);
         }
     }
 }
