@@ -34,6 +34,7 @@ struct Saver {
     WindowSound sound;
     AdpcmState adpcm;
     Troupe troupe;
+    ScreenLayout screens;  // where the figures stand: read at creation and when the screens change
     RandomSource random;
     InputGuard guard;
     bool closing = false;  // WM_CLOSE has been taken: the window is on its way out
@@ -44,7 +45,8 @@ Saver& TheSaver();
 
 bool RegisterSaverClass(HINSTANCE instance);
 // The full-screen window over `desktop` (the virtual screen: every monitor), or with a preview
-// parent a child that fills its client area. Creation loads the settings and the animation; the window exists even when they fail.
+// parent a child that fills its client area. Creation loads the settings and the animation; the
+// window exists even when they fail.
 HWND CreateSaverWindow(HINSTANCE instance, const RECT& desktop, HWND previewParent);
 LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -18,9 +18,10 @@ constexpr UINT_PTR kFrameTimer = 1;
 
 bool InPreview(const Saver& saver) { return saver.previewParent != nullptr; }
 
-// Where the figures stand, read afresh on every step as the window's rectangle always was: a
-// monitor plugged in or a DPI changed while the saver runs takes figures from their next move.
-ScreenLayout Screens(const Saver& saver) { return ReadScreens(saver.window, InPreview(saver)); }
+// Where the figures stand. Asking the system for every monitor and its DPI on each tick would
+// answer the same nearly always, so the layout is read at creation and again when the system says
+// the screens, a DPI or the window's size changed; figures take it from their next move.
+void ReadScreensOf(Saver& saver, HWND window) { saver.screens = ReadScreens(window, InPreview(saver)); }
 
 TroupeAnimation Animation(const Saver& saver) {
     const AnimationHeader& h = saver.display.header;
@@ -47,6 +48,7 @@ LRESULT Create(Saver& saver, HWND window) {
     saver.timerPeriodMs = 0;
     saver.display = AnimationDisplay{};
     saver.troupe = Troupe{};
+    ReadScreensOf(saver, window);
     LoadSaverSettings(saver.settings);
     saver.settings.figureCount = ClampFigureCount(saver.settings.figureCount);
 
@@ -82,7 +84,7 @@ LRESULT Create(Saver& saver, HWND window) {
     GetSystemTime(&now);
     SystemTimeToFileTime(&now, &stamp);
     saver.random = SeedRandom(stamp.dwLowDateTime);
-    InitFigures(saver.troupe, saver.settings.figureCount, saver.random, Screens(saver), Animation(saver));
+    InitFigures(saver.troupe, saver.settings.figureCount, saver.random, saver.screens, Animation(saver));
 
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
@@ -98,7 +100,7 @@ void Tick(Saver& saver) {
         return;
     }
     if (ClaimSoundTick(saver.sound)) return;  // the hand-over tick: every figure stands still
-    StepFigures(saver.troupe, saver.random, Screens(saver), Animation(saver));
+    StepFigures(saver.troupe, saver.random, saver.screens, Animation(saver));
     Repaint(saver.window);
 }
 
@@ -164,6 +166,11 @@ LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case MM_WOM_DONE: HandleWindowWaveDone(saver.sound); return 0;
         case WM_PAINT: Paint(saver, window); return 0;
         case WM_DESTROY: Destroy(saver, window); return 0;
+        case WM_DISPLAYCHANGE:
+        case WM_DPICHANGED:
+        case WM_SIZE:
+            ReadScreensOf(saver, window);
+            break;
         case WM_SETCURSOR:
             if (preview) break;
             SetCursor(nullptr);
