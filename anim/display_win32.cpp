@@ -38,13 +38,9 @@ void PaintFrame(const AnimationDisplay& display, HDC dc, const std::uint8_t* sto
                 std::uint32_t frameOffset, DWORD rop, int scale) {
     const int w = display.header.width;
     const int h = display.header.height;
-    if (scale <= 1) {
-        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, store + frameOffset, AsBitmapInfo(display.bitmapInfo),
-                      DIB_RGB_COLORS, rop);
-        return;
-    }
-    // COLORONCOLOR drops or repeats whole pixels: a blend mode would smear the art's hard edges.
-    const int previous = SetStretchBltMode(dc, COLORONCOLOR);
+    // COLORONCOLOR repeats whole pixels: a blend mode would smear the art's hard edges. One to one,
+    // the DC's mode is left alone, as it always was.
+    const int previous = scale > 1 ? SetStretchBltMode(dc, COLORONCOLOR) : 0;
     StretchDIBits(dc, x, y, ScaledLength(w, scale), ScaledLength(h, scale), 0, 0, w, h, store + frameOffset,
                   AsBitmapInfo(display.bitmapInfo), DIB_RGB_COLORS, rop);
     if (previous != 0) SetStretchBltMode(dc, previous);
