@@ -8,7 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "sound/waveout.h"
 #include "tools/flxtool.h"
 #include "tools/outputfile.h"
 
@@ -30,17 +29,12 @@ std::string WriteError(int cause) { return "cannot be written: " + std::string(s
 }  // namespace
 
 ClipFileDevice::ClipFileDevice(std::set<std::uint32_t> acceptedRates, std::array<std::string, 3> paths, bool wav)
-    : acceptedRates_(std::move(acceptedRates)), paths_(std::move(paths)), wav_(wav) {}
+    : SilentDevice(std::move(acceptedRates)), paths_(std::move(paths)), wav_(wav) {}
 
 ClipFileDevice::~ClipFileDevice() {
     for (const std::string& temporary : temporary_) {
         if (!temporary.empty()) DiscardOutput(temporary);
     }
-}
-
-std::uint32_t ClipFileDevice::NegotiateDeviceRate(std::uint32_t clipRate) {
-    return floxa::NegotiateDeviceRate(
-        clipRate, [&](std::uint32_t rate) { return acceptedRates_.empty() || acceptedRates_.count(rate) != 0; });
 }
 
 bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
@@ -100,17 +94,6 @@ bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
     if (file != nullptr && std::fclose(file) != 0) note(errno != 0 ? errno : EIO);
     length = *decoded;
     pcmLength[clip] = *decoded;
-    return true;
-}
-
-bool ClipFileDevice::OpenVoice(Clip clip, std::uint32_t, std::uint32_t deviceRate, std::int32_t) {
-    open_ = clip;
-    voiceRate[clip] = deviceRate;
-    return true;
-}
-
-bool ClipFileDevice::WriteVoice() {
-    if (std::find(queued.begin(), queued.end(), open_) == queued.end()) queued.push_back(open_);
     return true;
 }
 

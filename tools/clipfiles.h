@@ -10,14 +10,12 @@
 #include <set>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "sound/adpcm.h"
-#include "sound/soundprogram.h"
+#include "tools/silentdevice.h"
 
 namespace floxa::tool {
 
-class ClipFileDevice final : public SoundDevice {
+class ClipFileDevice final : public SilentDevice {
 public:
     // An empty set stands for a device that accepts every rate. Each clip goes to its path, as a
     // WAV file or as bare samples, first under a temporary name beside it (see Commit).
@@ -27,32 +25,19 @@ public:
     ClipFileDevice(const ClipFileDevice&) = delete;
     ClipFileDevice& operator=(const ClipFileDevice&) = delete;
 
-    std::uint32_t NegotiateDeviceRate(std::uint32_t clipRate) override;
     // Decodes the clip into its temporary file. A file that cannot be written does not stop the
     // decoding, which moves the running state on as in the programs; Commit gives the reason.
     bool DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
                     std::uint32_t deviceRate, std::uint32_t& length) override;
-    bool OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t loopCount) override;
-    bool WriteVoice() override;
-    // Every buffer is done the moment it is queued: nothing is played, so nothing is waited for.
-    bool FinishVoiceIfDone() override { return true; }
-    void StopVoice() override {}
-    void UnlockPcm(Clip) override {}
-    std::uint32_t Milliseconds() override { return 0; }
-    void Pause() override {}
 
     // The decoded clip's file under its own name; false with the reason, worded for the one-line
     // error, when it could not be written whole.
     bool Commit(Clip clip, std::string& error);
 
-    // What the device was given: each clip's decoded length and the rate its voice opened at.
+    // Each clip's decoded length.
     std::array<std::uint32_t, 3> pcmLength{};
-    std::array<std::uint32_t, 3> voiceRate{};
-    // The clips in the order their voices were first queued; the loop clip's repeats are not noted.
-    std::vector<Clip> queued;
 
 private:
-    std::set<std::uint32_t> acceptedRates_;
     std::array<std::string, 3> paths_;
     bool wav_;
     std::array<std::string, 3> temporary_;  // empty: no file was started
@@ -60,8 +45,6 @@ private:
     // Two pieces' samples, one decoding while the other is written; each written whole before it
     // is read.
     std::array<std::unique_ptr<std::uint8_t[]>, 2> pieces_;
-    AdpcmState state_;  // one for the whole run, as in the programs
-    Clip open_ = kStartClip;
 };
 
 }  // namespace floxa::tool

@@ -11,7 +11,7 @@
 #include "sound/soundprogram.h"
 #include "tools/clipfiles.h"
 #include "tools/flxtool.h"
-#include "tools/recordingdevice.h"
+#include "tools/silentdevice.h"
 
 namespace floxa::tool {
 

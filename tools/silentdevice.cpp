@@ -1,0 +1,34 @@
+#include "tools/silentdevice.h"
+
+#include <algorithm>
+
+#include "sound/waveout.h"
+
+namespace floxa::tool {
+
+std::uint32_t SilentDevice::NegotiateDeviceRate(std::uint32_t clipRate) {
+    return floxa::NegotiateDeviceRate(
+        clipRate, [&](std::uint32_t rate) { return acceptedRates_.empty() || acceptedRates_.count(rate) != 0; });
+}
+
+bool SilentDevice::OpenVoice(Clip clip, std::uint32_t, std::uint32_t deviceRate, std::int32_t) {
+    open_ = clip;
+    voiceRate[clip] = deviceRate;
+    return true;
+}
+
+bool SilentDevice::WriteVoice() {
+    if (std::find(queued.begin(), queued.end(), open_) == queued.end()) queued.push_back(open_);
+    return true;
+}
+
+void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
+                     SoundProgram& program) {
+    ResetSoundProgram(program);
+    StartSoundProgram(program, device, header, file);
+    HandleWaveDone(program, device);
+    if (program.phase == kStartFinished) StartLoopClip(program, device);
+    EndSoundProgram(program, device);
+}
+
+}  // namespace floxa::tool
