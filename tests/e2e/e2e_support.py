@@ -34,6 +34,14 @@ class Tools:
             err.seek(0)
             return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
 
+    def prefix(self, script, *args):
+        """The Wine prefix that tools/scripts/`script` (dpiprefix.sh, dualprefix.sh) makes once and
+        names."""
+        made = subprocess.run(["bash", os.path.join(os.path.dirname(self.wine_run), script), *map(str, args)],
+                              capture_output=True, text=True, timeout=300)
+        assert made.returncode == 0, made.stderr
+        return made.stdout.strip()
+
 
 @contextlib.contextmanager
 def null_sink(name):
@@ -187,6 +195,15 @@ class Screen:
             except Exception:  # a window that went away while we looked
                 continue
         return None
+
+    def wait_for_window(self, title, seconds):
+        """The window's geometry as soon as it is up, or None when it did not come within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while True:
+            geometry = self.window(title)
+            if geometry is not None or time.monotonic() >= deadline:
+                return geometry
+            time.sleep(0.02)
 
     def pixels(self, x, y, width, height):
         """RGB pixels of the screen area as a (height, width, 3) array."""

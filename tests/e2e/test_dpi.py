@@ -24,13 +24,6 @@ def factor(dpi):
     return max(1, dpi // 96)
 
 
-def prefix(dpi):
-    script = os.path.join(os.path.dirname(TOOLS.wine_run), "dpiprefix.sh")
-    made = subprocess.run(["bash", script, str(dpi)], capture_output=True, text=True, timeout=300)
-    assert made.returncode == 0, made.stderr
-    return made.stdout.strip()
-
-
 def blocks(pixels, f):
     """The picture cut into f x f blocks: (source picture, True when every block is one colour)."""
     h, w = pixels.shape[0] // f, pixels.shape[1] // f
@@ -52,7 +45,7 @@ class PlayerAtEachDpi(unittest.TestCase):
         cls.screen = e2e.Screen()
         cls.probes, cls.seen = {}, {}
         for dpi in DPIS:
-            env = dict(os.environ, WINEPREFIX=prefix(dpi))
+            env = dict(os.environ, WINEPREFIX=TOOLS.prefix("dpiprefix.sh", dpi))
             probe = TOOLS.run("dpiprobe.exe", env=env)
             assert probe.returncode == 0, probe.stderr
             cls.probes[dpi] = dict(line.partition(": ")[::2] for line in probe.stdout.splitlines())

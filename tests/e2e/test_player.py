@@ -237,10 +237,7 @@ class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
     @classmethod
     def wait_for_the_window(cls):
         """A new Wine prefix can take seconds to start a program; the sound starts with its window."""
-        screen = e2e.Screen()
-        deadline = time.monotonic() + 30
-        while screen.window("FLOXA") is None and time.monotonic() < deadline:
-            time.sleep(0.05)
+        e2e.Screen().wait_for_window("FLOXA", 30)
 
     def passes(self, file, clip):
         return e2e.passes(self.recording, self.clips[file][clip])

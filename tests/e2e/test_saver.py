@@ -85,11 +85,7 @@ class SaverEndToEnd(unittest.TestCase):
                     saver = subprocess.Popen([TOOLS.wine_run, TOOLS.path("FLXSCRS.SCR"), "/s"], env=env,
                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                     try:
-                        cls.geometry = None
-                        deadline = time.monotonic() + 20
-                        while cls.geometry is None and time.monotonic() < deadline:
-                            cls.geometry = cls.screen.window(TITLE)
-                            time.sleep(0.02)
+                        cls.geometry = cls.screen.wait_for_window(TITLE, 20)
                         shown = time.monotonic()
                         # Within the warm-up: the pointer's move leaves the saver up.
                         move_pointer(200, 150)

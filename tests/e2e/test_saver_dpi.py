@@ -20,13 +20,6 @@ WIDTH, HEIGHT = 24, 16
 FIGURES = 8
 
 
-def prefix(dpi):
-    script = os.path.join(os.path.dirname(TOOLS.wine_run), "dpiprefix.sh")
-    made = subprocess.run(["bash", script, str(dpi)], capture_output=True, text=True, timeout=300)
-    assert made.returncode == 0, made.stderr
-    return made.stdout.strip()
-
-
 class SaverAtEachDpi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -35,7 +28,7 @@ class SaverAtEachDpi(unittest.TestCase):
         done = TOOLS.run("makefixture.exe", "saver", cls.flx)
         assert done.returncode == 0, done.stderr
         cls.screen = e2e.Screen()
-        cls.seen = {dpi: cls.watch(prefix(dpi)) for dpi in DPIS}
+        cls.seen = {dpi: cls.watch(TOOLS.prefix("dpiprefix.sh", dpi)) for dpi in DPIS}
 
     @classmethod
     def watch(cls, wineprefix):
@@ -49,10 +42,7 @@ class SaverAtEachDpi(unittest.TestCase):
             saver = subprocess.Popen([TOOLS.wine_run, TOOLS.path("FLXSCRS.SCR"), "/s"], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                deadline = time.monotonic() + 30
-                while geometry is None and time.monotonic() < deadline:
-                    geometry = cls.screen.window(TITLE)
-                    time.sleep(0.02)
+                geometry = cls.screen.wait_for_window(TITLE, 30)
                 shown = time.monotonic()
                 time.sleep(0.3)
                 while time.monotonic() < shown + 3.0:

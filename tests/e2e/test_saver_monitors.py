@@ -10,7 +10,6 @@ import tempfile
 import time
 import unittest
 
-import numpy as np
 
 import e2e_support as e2e
 from test_saver import TITLE, SettingsFile, corners
@@ -35,10 +34,7 @@ class SaverAcrossMonitors(unittest.TestCase):
     def setUpClass(cls):
         dual = os.environ.get("FLOXA_DUAL_DISPLAY")
         assert dual, "no FLOXA_DUAL_DISPLAY: source tools/scripts/services.sh, which starts that display"
-        made = subprocess.run(["bash", os.path.join(os.path.dirname(TOOLS.wine_run), "dualprefix.sh")],
-                              capture_output=True, text=True, timeout=300)
-        assert made.returncode == 0, made.stderr
-        prefix = made.stdout.strip()
+        prefix = TOOLS.prefix("dualprefix.sh")
         # This process reads the same display back, and xdotool moves its pointer.
         os.environ["DISPLAY"] = dual
         env = dict(os.environ, WINEPREFIX=prefix)
@@ -57,11 +53,7 @@ class SaverAcrossMonitors(unittest.TestCase):
             saver = subprocess.Popen([TOOLS.wine_run, TOOLS.path("FLXSCRS.SCR"), "/s"], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                cls.geometry = None
-                deadline = time.monotonic() + 30
-                while cls.geometry is None and time.monotonic() < deadline:
-                    cls.geometry = cls.screen.window(TITLE)
-                    time.sleep(0.02)
+                cls.geometry = cls.screen.wait_for_window(TITLE, 30)
                 shown = time.monotonic()
                 time.sleep(0.3)  # the first paint
                 while time.monotonic() < shown + 4.0:

@@ -249,7 +249,7 @@ TEST_F(PlayerTest, TheOpenDialogOpensTheChosenFile) {
     Command(kOpenCommand);
     EXPECT_EQ(catcher.openDialogs, 1);
     EXPECT_TRUE(catcher.boxes.empty());
-    ExpectOtherFilePlaying();
+    ExpectPlaying(other_);
 }
 
 TEST_F(PlayerTest, ACancelledOpenDialogChangesNothing) {
@@ -284,7 +284,7 @@ TEST_F(PlayerTest, AnEmptyFileFromTheDialogGivesTwoBoxesOwnedByTheIcon) {
 TEST_F(PlayerTest, ADropOpensOnlyTheFirstFile) {
     Start(L"");
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_, good_, refused_})), 0);
-    ExpectOtherFilePlaying();
+    ExpectPlaying(other_);
 }
 
 TEST_F(PlayerTest, AFailedDropSaysTheFileDoesNotExist) {

@@ -126,7 +126,7 @@ TEST_P(PlayerBoxTest, NothingDoneWhileTheDeviceBoxIsUpBreaksThePlayer) {
     }
     // And the player goes on: a later drop opens and plays.
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_})), 0);
-    ExpectOtherFilePlaying();
+    ExpectPlaying(other_);
     EXPECT_GT(RefusedDevice::refused, 0);
 }
 

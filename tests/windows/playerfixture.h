@@ -135,9 +135,9 @@ protected:
         return a.paintOffset / a.display.frameSize;
     }
 
-    // The other file (16 pixels wide) plays, with item 201 checked.
-    void ExpectOtherFilePlaying() {
-        EXPECT_EQ(std::wstring(ThePlayer().currentFileName), other_);
+    // `path`, a file 16 pixels wide, plays, with item 201 checked.
+    void ExpectPlaying(const std::wstring& path) {
+        EXPECT_EQ(std::wstring(ThePlayer().currentFileName), path);
         ASSERT_NE(Animation(), nullptr);
         RECT r;
         GetWindowRect(Animation(), &r);

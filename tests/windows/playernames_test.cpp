@@ -55,15 +55,10 @@ protected:
         if (!folder_.empty()) RemoveDirectoryW(folder_.c_str());
     }
 
-    // The named file (16 pixels wide) plays, with item 201 checked.
+    // The named file plays, shown.
     void ExpectNamedFilePlaying() {
-        EXPECT_EQ(std::wstring(ThePlayer().currentFileName), named_);
-        ASSERT_NE(Animation(), nullptr);
-        RECT r;
-        GetWindowRect(Animation(), &r);
-        EXPECT_EQ(r.right - r.left, 16);
+        ExpectPlaying(named_);
         EXPECT_TRUE(IsWindowVisible(Animation()));
-        EXPECT_EQ(DanceState() & (MF_CHECKED | MF_GRAYED), static_cast<UINT>(MF_CHECKED));
     }
 
     std::wstring folder_, named_;
@@ -137,7 +132,7 @@ TEST_F(PlayerTest, AnAnsiDropStillOpens) {
     DialogCatcher catcher;
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_}, false)), 0);
     EXPECT_TRUE(catcher.boxes.empty());
-    ExpectOtherFilePlaying();
+    ExpectPlaying(other_);
 }
 
 }  // namespace
