@@ -28,24 +28,26 @@ bool WinmmSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32
     // The buffer stays locked while the device reads it; the program unlocks it once stopped.
     const void* data = GlobalLock(pcm_[clip]);
     if (data == nullptr) return false;
-    voice_.header = nullptr;
     voice_.headerBlock = floxa::OpenVoice(voice_.device, window_, data, pcmLength, deviceRate, loopCount);
     return voice_.headerBlock != nullptr;
 }
 
-bool WinmmSoundDevice::WriteVoice() {
-    voice_.header = floxa::WriteVoice(voice_.device, voice_.headerBlock);
-    return voice_.header != nullptr;
+bool WinmmSoundDevice::WriteVoice(int copy) {
+    return floxa::WriteVoice(voice_.device, voice_.headerBlock, copy) != nullptr;
 }
 
+bool WinmmSoundDevice::WriteSilence() { return floxa::WriteSilence(voice_.device, voice_.headerBlock); }
+
+bool WinmmSoundDevice::CopyDone(int copy) { return floxa::CopyDone(voice_.headerBlock, copy); }
+
 bool WinmmSoundDevice::FinishVoiceIfDone() {
-    if (!floxa::FinishVoiceIfDone(voice_.device, voice_.headerBlock, voice_.header)) return false;
+    if (!floxa::FinishVoiceIfDone(voice_.device, voice_.headerBlock)) return false;
     voice_ = {};
     return true;
 }
 
 void WinmmSoundDevice::StopVoice() {
-    floxa::StopVoice(voice_.device, voice_.headerBlock, voice_.header);
+    floxa::StopVoice(voice_.device, voice_.headerBlock);
     voice_ = {};
 }
 

@@ -31,7 +31,9 @@ public:
     bool DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate, std::uint32_t deviceRate,
                     std::uint32_t& pcmLength) override;
     bool OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t loopCount) override;
-    bool WriteVoice() override;
+    bool WriteVoice(int copy) override;
+    bool WriteSilence() override;
+    bool CopyDone(int copy) override;
     bool FinishVoiceIfDone() override;
     void StopVoice() override;
     void UnlockPcm(Clip clip) override;

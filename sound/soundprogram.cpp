@@ -8,9 +8,12 @@ const SoundClip& Descriptor(const AnimationHeader& header, Clip clip) {
     return clip == kStartClip ? header.startClip : clip == kLoopClip ? header.loopClip : header.endClip;
 }
 
-bool OpenAndQueue(SoundProgram& program, SoundDevice& device, Clip clip, std::int32_t loopCount) {
-    program.voiceOpen = device.OpenVoice(clip, program.pcmLength[clip], program.deviceRate[clip], loopCount);
-    program.voiceQueued = program.voiceOpen && device.WriteVoice();
+// A clip played once: its buffer, then silence until the voice is stopped, so the device does not
+// run dry between the clip's end and the window's answer to it.
+bool OpenAndQueueOnce(SoundProgram& program, SoundDevice& device, Clip clip) {
+    program.voiceOpen = device.OpenVoice(clip, program.pcmLength[clip], program.deviceRate[clip], 1);
+    program.voiceQueued = program.voiceOpen && device.WriteVoice(0);
+    if (program.voiceQueued) device.WriteSilence();  // without it the clip still plays, as before
     return program.voiceOpen;
 }
 
@@ -18,6 +21,7 @@ void CloseVoice(SoundProgram& program, SoundDevice& device) {
     device.StopVoice();
     program.voiceOpen = false;
     program.voiceQueued = false;
+    program.loopCopies = 0;
 }
 
 void WaitForEndClip(SoundProgram& program, SoundDevice& device) {
@@ -33,6 +37,15 @@ void WaitForEndClip(SoundProgram& program, SoundDevice& device) {
     }
     program.voiceOpen = false;
     program.voiceQueued = false;
+}
+
+// Queues the loop's copies whose bits are given; a copy the device refuses leaves the round.
+void QueueLoopCopies(SoundProgram& program, SoundDevice& device, unsigned copies) {
+    for (int copy = 0; copy < kLoopCopies; ++copy) {
+        const unsigned bit = 1u << copy;
+        if ((copies & bit) && !device.WriteVoice(copy)) program.loopCopies &= ~bit;
+    }
+    program.voiceQueued = program.loopCopies != 0;
 }
 
 }  // namespace
@@ -61,7 +74,7 @@ void StartSoundProgram(SoundProgram& program, SoundDevice& device, const Animati
         program.decoded[clip] = device.DecodeClip(clip, data[clip], ClipRate(Descriptor(header, clip).rateCode),
                                                   program.deviceRate[clip], program.pcmLength[clip]);
     }
-    if (!program.decoded[kStartClip] || !OpenAndQueue(program, device, kStartClip, 1)) {
+    if (!program.decoded[kStartClip] || !OpenAndQueueOnce(program, device, kStartClip)) {
         program.phase = kStartFinished;
     }
     // A start clip whose write failed stays in phase 0: no completion comes, so no loop follows.
@@ -69,18 +82,29 @@ void StartSoundProgram(SoundProgram& program, SoundDevice& device, const Animati
 
 void StartLoopClip(SoundProgram& program, SoundDevice& device, std::int32_t loopCount) {
     program.phase = kLoopPlaying;
-    if (program.decoded[kLoopClip]) OpenAndQueue(program, device, kLoopClip, loopCount);
+    if (!program.decoded[kLoopClip]) return;
+    program.voiceOpen = device.OpenVoice(kLoopClip, program.pcmLength[kLoopClip], program.deviceRate[kLoopClip], loopCount);
+    if (!program.voiceOpen) return;
+    program.loopCopies = (1u << kLoopCopies) - 1;
+    QueueLoopCopies(program, device, program.loopCopies);
 }
 
 void HandleWaveDone(SoundProgram& program, SoundDevice& device) {
     if (program.phase == kStartPlaying) {
         // Only the start clip's own completion ends it; a window that plays nothing stays as it is.
-        if (!program.voiceOpen) return;
+        if (!program.voiceOpen || !device.CopyDone(0)) return;
         CloseVoice(program, device);
         device.UnlockPcm(kStartClip);
         program.phase = kStartFinished;
     } else if (program.phase == kLoopPlaying && program.voiceOpen) {
-        program.voiceQueued = device.WriteVoice();  // the same prepared buffer, from its start
+        // The copies that came back go to the end of the queue again, the same prepared buffer
+        // from its start; the other one is playing meanwhile. A completion that finds none back
+        // (one that was already answered) queues nothing.
+        unsigned back = 0;
+        for (int copy = 0; copy < kLoopCopies; ++copy) {
+            if ((program.loopCopies & (1u << copy)) && device.CopyDone(copy)) back |= 1u << copy;
+        }
+        QueueLoopCopies(program, device, back);
     }
 }
 
@@ -88,9 +112,8 @@ void EndSoundProgram(SoundProgram& program, SoundDevice& device) {
     if (program.voiceOpen) CloseVoice(program, device);
     if (program.decoded[kLoopClip]) device.UnlockPcm(kLoopClip);
     if (!program.decoded[kEndClip]) return;
-    if (device.OpenVoice(kEndClip, program.pcmLength[kEndClip], program.deviceRate[kEndClip], 1)) {
-        program.voiceOpen = true;
-        if (device.WriteVoice()) {
+    if (OpenAndQueueOnce(program, device, kEndClip)) {
+        if (program.voiceQueued) {
             WaitForEndClip(program, device);
         } else {
             CloseVoice(program, device);

@@ -6,7 +6,9 @@
 // Limits: three clips (start, loop, end); no start clip means silence throughout. A clip past the
 // end of the file, with a rate code above 4, refused by the device or not decoded is not played.
 // At most one voice is open at a time. The end clip's wait gives up kEndClipGraceMs after the
-// clip should have ended. The file is read only while the program starts.
+// clip should have ended. The file is read only while the program starts. While a voice is open
+// the device is never left without something queued: the loop clip goes round as kLoopCopies
+// copies of one buffer, and a clip played once is followed by silence (a second of it on winmm).
 #pragma once
 
 #include <array>
@@ -19,6 +21,10 @@ namespace floxa {
 
 enum Clip : int { kStartClip = 0, kLoopClip = 1, kEndClip = 2 };
 
+// How many copies of the loop clip's buffer are queued at once: while one plays the next waits, so
+// the device does not run dry in the time the window takes to queue a finished copy again.
+inline constexpr int kLoopCopies = 2;
+
 // The device side of the program. It owns the clips' PCM buffers and the one voice.
 class SoundDevice {
 public:
@@ -27,12 +33,19 @@ public:
     // Decodes the clip into a buffer of its own; false, leaving pcmLength alone, when none can be had.
     virtual bool DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
                             std::uint32_t deviceRate, std::uint32_t& pcmLength) = 0;
-    // Locks the clip's buffer so its address stays put, then opens the voice for it.
+    // Locks the clip's buffer so its address stays put, then opens the voice for it, with
+    // kLoopCopies headers over that one buffer.
     virtual bool OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate,
                            std::int32_t loopCount) = 0;
-    // Queues the open voice's buffer; false when the device refuses it (no completion follows).
-    virtual bool WriteVoice() = 0;
-    // True, having closed the voice, once the device has given the buffer back.
+    // Queues copy `copy` (0 to kLoopCopies - 1) of the open voice's buffer; false when the device
+    // refuses it (no completion follows).
+    virtual bool WriteVoice(int copy) = 0;
+    // Queues silence behind what is queued, to sound until the window stops the voice, so that the
+    // device is not left to fill that time itself; false when the device refuses it.
+    virtual bool WriteSilence() = 0;
+    // True when the device has given copy `copy` back since it was last queued.
+    virtual bool CopyDone(int copy) = 0;
+    // True, having closed the voice, once the device has given copy 0 back and played it out.
     virtual bool FinishVoiceIfDone() = 0;
     // Cuts the buffer off at once and closes the voice.
     virtual void StopVoice() = 0;
@@ -58,7 +71,8 @@ struct SoundProgram {
     std::array<bool, 3> decoded{};              // the device holds the clip's PCM
     std::array<std::uint32_t, 3> pcmLength{};
     bool voiceOpen = false;
-    bool voiceQueued = false;  // the last write was taken
+    bool voiceQueued = false;   // the clip's last write was taken
+    unsigned loopCopies = 0;    // one bit a copy: the loop clip's copies that go round
 };
 
 // The end clip's wait gives up this long after the clip should have finished, so a device that

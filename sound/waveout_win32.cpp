@@ -1,13 +1,27 @@
 #include "sound/waveout_win32.h"
 
+#include <cstring>
+
 #include "winui/boxes_win32.h"
 
 namespace floxa {
 
 namespace {
 
-constexpr UINT kHeaderSize = sizeof(WAVEHDR);
-static_assert(kHeaderSize == 32);
+constexpr UINT kWaveHeaderSize = sizeof(WAVEHDR);
+static_assert(kWaveHeaderSize == 32);
+
+// Silence after a clip lasts this long, far longer than a window takes to answer the clip's
+// completion. It cannot loop instead: Wine then gives back none of the headers queued before it.
+constexpr DWORD kSilenceMs = 1000;
+
+// The block's layout: the headers, then the silence.
+struct VoiceHeaders {
+    WAVEHDR copy[kLoopCopies];  // over the clip's buffer
+    WAVEHDR silence;            // over the bytes that follow this record
+};
+
+DWORD SilenceBytes(std::uint32_t rate) { return static_cast<DWORD>(std::uint64_t{rate} * kSilenceMs / 1000); }
 
 PCMWAVEFORMAT Format(std::uint32_t rate) {
     PCMWAVEFORMAT format{};
@@ -26,11 +40,22 @@ bool DeviceAccepts(std::uint32_t rate) {
                        WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
 
-// The header's address in its locked block, without adding to the lock count.
-WAVEHDR* HeaderOf(HGLOBAL headerBlock) {
-    auto* header = static_cast<WAVEHDR*>(GlobalLock(headerBlock));
+// The headers in their locked block, without adding to the lock count.
+VoiceHeaders* HeadersOf(HGLOBAL headerBlock) {
+    auto* headers = static_cast<VoiceHeaders*>(GlobalLock(headerBlock));
     GlobalUnlock(headerBlock);
-    return header;
+    return headers;
+}
+
+template <class Each>
+void ForEachHeader(VoiceHeaders& headers, Each&& each) {
+    for (WAVEHDR& h : headers.copy) each(h);
+    each(headers.silence);
+}
+
+void UnprepareAll(HWAVEOUT device, VoiceHeaders* headers) {
+    if (headers == nullptr) return;
+    ForEachHeader(*headers, [&](WAVEHDR& h) { waveOutUnprepareHeader(device, &h, kWaveHeaderSize); });
 }
 
 void FreeHeaderBlock(HGLOBAL headerBlock) {
@@ -45,17 +70,24 @@ std::uint32_t NegotiateDeviceRate(std::uint32_t rate) { return NegotiateDeviceRa
 
 HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t byteCount, std::uint32_t rate,
                   std::int32_t loopCount) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, kHeaderSize);
+    const DWORD silenceBytes = SilenceBytes(rate);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(VoiceHeaders) + silenceBytes);
     if (block == nullptr) return nullptr;
-    auto* header = static_cast<WAVEHDR*>(GlobalLock(block));
-    if (header == nullptr) {
+    auto* headers = static_cast<VoiceHeaders*>(GlobalLock(block));
+    if (headers == nullptr) {
         GlobalFree(block);
         return nullptr;
     }
-    header->lpData = static_cast<LPSTR>(const_cast<void*>(data));
-    header->dwBufferLength = byteCount;
-    header->dwFlags = 0;  // no WHDR_BEGINLOOP: every write plays the buffer once, whatever dwLoops says
-    header->dwLoops = static_cast<DWORD>(loopCount);
+    for (WAVEHDR& h : headers->copy) {
+        h.lpData = static_cast<LPSTR>(const_cast<void*>(data));
+        h.dwBufferLength = byteCount;
+        h.dwFlags = 0;  // no WHDR_BEGINLOOP: every write plays the buffer once, whatever dwLoops says
+        h.dwLoops = static_cast<DWORD>(loopCount);
+    }
+    auto* quiet = reinterpret_cast<BYTE*>(headers + 1);
+    std::memset(quiet, 0x80, silenceBytes);  // the middle level of unsigned 8-bit PCM
+    headers->silence.lpData = reinterpret_cast<LPSTR>(quiet);
+    headers->silence.dwBufferLength = silenceBytes;
 
     const PCMWAVEFORMAT format = Format(rate);
     if (waveOutOpen(&device, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format),
@@ -65,9 +97,13 @@ HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t
         ui::ShowDeviceError();
         return nullptr;
     }
-    if (waveOutPrepareHeader(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+    bool prepared = true;
+    ForEachHeader(*headers, [&](WAVEHDR& h) {
+        prepared = prepared && waveOutPrepareHeader(device, &h, kWaveHeaderSize) == MMSYSERR_NOERROR;
+    });
+    if (!prepared) {
         ui::ShowDeviceError();
-        waveOutUnprepareHeader(device, header, kHeaderSize);
+        UnprepareAll(device, headers);
         waveOutClose(device);
         device = nullptr;
         FreeHeaderBlock(block);
@@ -76,27 +112,35 @@ HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t
     return block;
 }
 
-WAVEHDR* WriteVoice(HWAVEOUT device, HGLOBAL headerBlock) {
-    WAVEHDR* header = HeaderOf(headerBlock);
-    if (header == nullptr || waveOutWrite(device, header, kHeaderSize) != MMSYSERR_NOERROR) return nullptr;
-    return header;
+WAVEHDR* WriteVoice(HWAVEOUT device, HGLOBAL headerBlock, int copy) {
+    VoiceHeaders* headers = HeadersOf(headerBlock);
+    if (headers == nullptr || copy < 0 || copy >= kLoopCopies) return nullptr;
+    WAVEHDR* header = &headers->copy[copy];
+    return waveOutWrite(device, header, kWaveHeaderSize) == MMSYSERR_NOERROR ? header : nullptr;
 }
 
-int FinishVoiceIfDone(HWAVEOUT device, HGLOBAL headerBlock, WAVEHDR* header) {
-    if (waveOutUnprepareHeader(device, header, kHeaderSize) != MMSYSERR_NOERROR) return 0;  // still playing
-    waveOutReset(device);
-    waveOutUnprepareHeader(device, header, kHeaderSize);
-    FreeHeaderBlock(headerBlock);
-    waveOutClose(device);
+bool WriteSilence(HWAVEOUT device, HGLOBAL headerBlock) {
+    VoiceHeaders* headers = HeadersOf(headerBlock);
+    return headers != nullptr && waveOutWrite(device, &headers->silence, kWaveHeaderSize) == MMSYSERR_NOERROR;
+}
+
+bool CopyDone(HGLOBAL headerBlock, int copy) {
+    const VoiceHeaders* headers = HeadersOf(headerBlock);
+    if (headers == nullptr || copy < 0 || copy >= kLoopCopies) return false;
+    // The device sets WHDR_DONE and clears WHDR_INQUEUE before it posts the completion.
+    const DWORD flags = headers->copy[copy].dwFlags;
+    return (flags & WHDR_DONE) && !(flags & WHDR_INQUEUE);
+}
+
+int FinishVoiceIfDone(HWAVEOUT device, HGLOBAL headerBlock) {
+    if (!CopyDone(headerBlock, 0)) return 0;  // still playing, or never queued
+    StopVoice(device, headerBlock);
     return 1;
 }
 
-MMRESULT StopVoice(HWAVEOUT device, HGLOBAL headerBlock, WAVEHDR* header) {
+MMRESULT StopVoice(HWAVEOUT device, HGLOBAL headerBlock) {
     waveOutReset(device);
-    // After a refused write the voice has no header address of its own, but the header is still
-    // prepared; unprepare it from its block so the device can be closed cleanly.
-    if (header == nullptr && headerBlock != nullptr) header = HeaderOf(headerBlock);
-    waveOutUnprepareHeader(device, header, kHeaderSize);
+    UnprepareAll(device, HeadersOf(headerBlock));
     FreeHeaderBlock(headerBlock);
     return waveOutClose(device);
 }

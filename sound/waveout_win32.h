@@ -1,5 +1,8 @@
-// The programs' whole contact with the wave-out device: one device opening per clip, one
-// prepared buffer header, completion reported to a window as MM_WOM_DONE.
+// The programs' whole contact with the wave-out device: one device opening per clip, completion
+// reported to a window as MM_WOM_DONE. A voice's headers live in one movable block: kLoopCopies
+// over the clip's buffer, and one over a second of silence to queue behind a clip played once, so
+// that the device has something queued until the voice is stopped. Left without, Wine's PulseAudio driver fills the
+// gap with zero bytes, which in 8-bit PCM are not silence but the lowest level: a loud burst.
 #pragma once
 
 #include <windows.h>
@@ -7,14 +10,14 @@
 
 #include <cstdint>
 
+#include "sound/soundprogram.h"
 #include "sound/waveout.h"
 
 namespace floxa {
 
 struct WaveVoice {
     HWAVEOUT device = nullptr;
-    HGLOBAL headerBlock = nullptr;  // a movable block holding the one WAVEHDR, locked while open
-    WAVEHDR* header = nullptr;      // as the last write gave it; null before the first and after a failed one
+    HGLOBAL headerBlock = nullptr;  // a movable block holding the voice's headers, locked while open
 };
 
 // The first rate of the negotiation series that WAVE_MAPPER accepts for 8-bit mono PCM, or 0.
@@ -25,11 +28,15 @@ std::uint32_t NegotiateDeviceRate(std::uint32_t rate);
 // cannot be opened or prepared is reported in a message box.
 HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t byteCount, std::uint32_t rate,
                   std::int32_t loopCount);
-// Queues the prepared buffer; the header's address, or null when the device refuses it.
-WAVEHDR* WriteVoice(HWAVEOUT device, HGLOBAL headerBlock);
-// 0, changing nothing, while the device still holds the buffer; otherwise closes the voice, 1.
-int FinishVoiceIfDone(HWAVEOUT device, HGLOBAL headerBlock, WAVEHDR* header);
-// Cuts the buffer off and closes the voice.
-MMRESULT StopVoice(HWAVEOUT device, HGLOBAL headerBlock, WAVEHDR* header);
+// Queues copy `copy` of the prepared buffer; its header's address, or null when the device refuses it.
+WAVEHDR* WriteVoice(HWAVEOUT device, HGLOBAL headerBlock, int copy);
+// Queues the voice's second of silence; false when refused.
+bool WriteSilence(HWAVEOUT device, HGLOBAL headerBlock);
+// True when the device has given copy `copy` back and holds it no more.
+bool CopyDone(HGLOBAL headerBlock, int copy);
+// 0, changing nothing, while copy 0 has not played out; otherwise closes the voice, 1.
+int FinishVoiceIfDone(HWAVEOUT device, HGLOBAL headerBlock);
+// Cuts off whatever is queued and closes the voice.
+MMRESULT StopVoice(HWAVEOUT device, HGLOBAL headerBlock);
 
 }  // namespace floxa

@@ -17,7 +17,7 @@ bool SilentDevice::OpenVoice(Clip clip, std::uint32_t, std::uint32_t deviceRate,
     return true;
 }
 
-bool SilentDevice::WriteVoice() {
+bool SilentDevice::WriteVoice(int) {
     if (std::find(queued.begin(), queued.end(), open_) == queued.end()) queued.push_back(open_);
     return true;
 }

@@ -23,8 +23,10 @@ public:
 
     std::uint32_t NegotiateDeviceRate(std::uint32_t clipRate) override;
     bool OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t loopCount) override;
-    bool WriteVoice() override;
+    bool WriteVoice(int copy) override;
+    bool WriteSilence() override { return true; }
     // Nothing is played, so nothing is waited for.
+    bool CopyDone(int) override { return true; }
     bool FinishVoiceIfDone() override { return true; }
     void StopVoice() override {}
     void UnlockPcm(Clip) override {}

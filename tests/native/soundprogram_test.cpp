@@ -19,7 +19,9 @@ class ScriptedDevice final : public SoundDevice {
 public:
     std::set<std::uint32_t> refusedRates;
     std::set<Clip> decodeFails, openFails;
-    std::set<int> failingWrites;  // by the number of the write call, from 0
+    std::set<int> failingWrites;  // by the number of the write call, from 0 (silence not counted)
+    std::set<int> stillPlaying;   // copies that CopyDone says are still with the device
+    bool silenceRefused = false;
     int pollsStillPlaying = 0;    // FinishVoiceIfDone answers 0 this many times; -1: always
     std::vector<std::string> log;
     std::uint32_t clock = 0;
@@ -42,10 +44,20 @@ public:
         open_ = !openFails.count(clip);
         return open_;
     }
-    bool WriteVoice() override {
+    bool WriteVoice(int copy) override {
         EXPECT_TRUE(open_) << "write without an open voice";
-        log.push_back("write");
+        EXPECT_TRUE(copy >= 0 && copy < kLoopCopies) << copy;
+        log.push_back("write " + std::to_string(copy));
         return !failingWrites.count(writes_++);
+    }
+    bool WriteSilence() override {
+        EXPECT_TRUE(open_) << "silence without an open voice";
+        log.push_back("silence");
+        return !silenceRefused;
+    }
+    bool CopyDone(int copy) override {
+        EXPECT_TRUE(open_) << "asked about a copy without an open voice";
+        return !stillPlaying.count(copy);
     }
     bool FinishVoiceIfDone() override {
         EXPECT_TRUE(open_);
@@ -105,24 +117,48 @@ protected:
 TEST_F(SoundProgramTest, StartOnceThenLoopUntilTheEndThenTheEndClipToItsEnd) {
     device_.pollsStillPlaying = 5;
     Start(WithClips(true, true, true));
+    // The start clip is followed by silence, so the device has something to play until the
+    // window answers the clip's completion.
     EXPECT_EQ(device_.Take(), (Log{"negotiate 3900", "negotiate 7800", "negotiate 15600", "decode start",
-                                   "decode loop", "decode end", "open start 1", "write"}));
+                                   "decode loop", "decode end", "open start 1", "write 0", "silence"}));
     EXPECT_EQ(program_.phase, kStartPlaying);
 
     HandleWaveDone(program_, device_);  // the start clip has played out
     EXPECT_EQ(device_.Take(), (Log{"stop", "unlock start"}));
     EXPECT_EQ(program_.phase, kStartFinished);
 
-    StartLoopClip(program_, device_);  // the hand-over tick
-    EXPECT_EQ(device_.Take(), (Log{"open loop 1", "write"}));
+    StartLoopClip(program_, device_);  // the hand-over tick: both copies queued, one waits
+    EXPECT_EQ(device_.Take(), (Log{"open loop 1", "write 0", "write 1"}));
     EXPECT_EQ(program_.phase, kLoopPlaying);
-    for (int pass = 0; pass < 3; ++pass) HandleWaveDone(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"write", "write", "write"}));
+    // Each completion queues again the copy that came back, behind the one now playing.
+    for (const int back : {0, 1, 0}) {
+        device_.stillPlaying = {1 - back};
+        HandleWaveDone(program_, device_);
+        EXPECT_EQ(device_.Take(), (Log{"write " + std::to_string(back)}));
+    }
 
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"stop", "unlock loop", "open end 1", "write", "finished", "unlock end"}));
+    EXPECT_EQ(device_.Take(),
+              (Log{"stop", "unlock loop", "open end 1", "write 0", "silence", "finished", "unlock end"}));
     EXPECT_EQ(device_.polls, 6);
     EXPECT_FALSE(device_.VoiceOpen());
+}
+
+TEST_F(SoundProgramTest, ACompletionThatFindsNothingBackQueuesNothing) {
+    // One already answered, or one left over from a voice that was stopped: both copies are with
+    // the device, and queueing either again would hold it twice.
+    Start(WithClips(true, true, false));
+    device_.stillPlaying = {0};
+    HandleWaveDone(program_, device_);
+    EXPECT_EQ(program_.phase, kStartPlaying);
+    device_.stillPlaying = {};
+    HandleWaveDone(program_, device_);
+    StartLoopClip(program_, device_);
+    device_.Take();
+    device_.stillPlaying = {0, 1};
+    HandleWaveDone(program_, device_);
+    EXPECT_EQ(device_.Take(), Log{});
+    EXPECT_TRUE(program_.voiceQueued);
 }
 
 TEST_F(SoundProgramTest, WithoutAStartClipNothingEverSounds) {
@@ -140,7 +176,7 @@ TEST_F(SoundProgramTest, OnlyAStartClipPlaysOnceAndTheEndWaitsForNothing) {
     HandleWaveDone(program_, device_);
     StartLoopClip(program_, device_);
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"negotiate 3900", "decode start", "open start 1", "write", "stop", "unlock start"}));
+    EXPECT_EQ(device_.Take(), (Log{"negotiate 3900", "decode start", "open start 1", "write 0", "silence", "stop", "unlock start"}));
 }
 
 TEST_F(SoundProgramTest, StartAndEndOnlyAreSilentBetween) {
@@ -150,7 +186,7 @@ TEST_F(SoundProgramTest, StartAndEndOnlyAreSilentBetween) {
     StartLoopClip(program_, device_);
     EXPECT_EQ(device_.Take(), Log{});
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"open end 1", "write", "finished", "unlock end"}));
+    EXPECT_EQ(device_.Take(), (Log{"open end 1", "write 0", "silence", "finished", "unlock end"}));
 }
 
 TEST_F(SoundProgramTest, RefusedStartClipLetsTheLoopStartOnTheFirstTick) {
@@ -159,7 +195,7 @@ TEST_F(SoundProgramTest, RefusedStartClipLetsTheLoopStartOnTheFirstTick) {
     EXPECT_EQ(device_.Take(), (Log{"negotiate 3900", "negotiate 7800", "negotiate 15600", "decode loop", "decode end"}));
     EXPECT_EQ(program_.phase, kStartFinished);
     StartLoopClip(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"open loop 1", "write"}));
+    EXPECT_EQ(device_.Take(), (Log{"open loop 1", "write 0", "write 1"}));
 }
 
 TEST_F(SoundProgramTest, StartClipWithoutABufferOrDeviceCountsAsFinished) {
@@ -178,7 +214,7 @@ TEST_F(SoundProgramTest, DestroyedDuringTheStartClipCutsItAndPlaysTheEnd) {
     Start(WithClips(true, true, true));
     device_.Take();
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"stop", "unlock loop", "open end 1", "write", "finished", "unlock end"}));
+    EXPECT_EQ(device_.Take(), (Log{"stop", "unlock loop", "open end 1", "write 0", "silence", "finished", "unlock end"}));
 }
 
 TEST_F(SoundProgramTest, CompletionOutsideTheStartAndLoopChangesNothing) {
@@ -198,20 +234,37 @@ TEST_F(SoundProgramTest, FailedStartWriteHoldsPhaseZeroUntilTheEnd) {
     EXPECT_FALSE(program_.voiceQueued);
     device_.Take();
     EndSoundProgram(program_, device_);  // the open voice is stopped; then the end clip as usual
-    EXPECT_EQ(device_.Take(), (Log{"stop", "unlock loop", "open end 1", "write", "finished", "unlock end"}));
+    EXPECT_EQ(device_.Take(), (Log{"stop", "unlock loop", "open end 1", "write 0", "silence", "finished", "unlock end"}));
 }
 
-TEST_F(SoundProgramTest, FailedRepeatStopsTheLoopSilently) {
-    device_.failingWrites = {2};  // start, loop's first pass, then the first repeat fails
+TEST_F(SoundProgramTest, FailedRepeatsStopTheLoopSilently) {
+    device_.failingWrites = {3, 4};  // start, the loop's two copies, then both repeats fail
     Start(WithClips(true, true, false));
     HandleWaveDone(program_, device_);
     StartLoopClip(program_, device_, -1);
-    HandleWaveDone(program_, device_);
+    device_.stillPlaying = {1};
+    HandleWaveDone(program_, device_);  // copy 0 is refused: copy 1 goes on alone
+    EXPECT_TRUE(program_.voiceQueued);
+    device_.stillPlaying = {0};
+    HandleWaveDone(program_, device_);  // copy 1 is refused too
     EXPECT_FALSE(program_.voiceQueued);
+    device_.stillPlaying = {};
+    HandleWaveDone(program_, device_);  // neither is tried again
     EXPECT_TRUE(program_.voiceOpen);
     device_.Take();
     EndSoundProgram(program_, device_);
     EXPECT_EQ(device_.Take(), (Log{"stop", "unlock loop"}));
+}
+
+TEST_F(SoundProgramTest, RefusedSilenceStillPlaysTheClips) {
+    device_.silenceRefused = true;
+    Start(WithClips(true, false, true));
+    EXPECT_TRUE(program_.voiceQueued);
+    HandleWaveDone(program_, device_);
+    EXPECT_EQ(program_.phase, kStartFinished);
+    device_.Take();
+    EndSoundProgram(program_, device_);
+    EXPECT_EQ(device_.Take(), (Log{"open end 1", "write 0", "silence", "finished", "unlock end"}));
 }
 
 TEST_F(SoundProgramTest, EndClipThatCannotBeQueuedIsStoppedWithoutWaiting) {
@@ -219,7 +272,7 @@ TEST_F(SoundProgramTest, EndClipThatCannotBeQueuedIsStoppedWithoutWaiting) {
     Start(WithClips(true, false, true));
     device_.Take();
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write", "stop", "unlock end"}));
+    EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write 0", "stop", "unlock end"}));
     EXPECT_EQ(device_.polls, 0);
 }
 
@@ -228,7 +281,7 @@ TEST_F(SoundProgramTest, EndClipThatNeverFinishesIsGivenUpAfterItsLengthAndTwoSe
     Start(WithClips(true, false, true));
     device_.Take();
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write", "stop", "unlock end"}));
+    EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write 0", "silence", "stop", "unlock end"}));
     // 3120 samples at 15600 Hz are 200 ms.
     EXPECT_EQ(device_.clock, 200u + kEndClipGraceMs + 1);
     EXPECT_FALSE(device_.VoiceOpen());
@@ -248,7 +301,7 @@ TEST_F(SoundProgramTest, ClipsOutsideTheFileOrTheRateTableAreNotPlayed) {
     PutBe32(a.file, 66, static_cast<std::uint32_t>(a.file.size()) - 10);  // end clip: past the end
     a.header = *ParseAnimationHeader(a.file);
     Start(a);
-    EXPECT_EQ(device_.Take(), (Log{"negotiate 3900", "decode start", "open start 1", "write"}));
+    EXPECT_EQ(device_.Take(), (Log{"negotiate 3900", "decode start", "open start 1", "write 0", "silence"}));
     HandleWaveDone(program_, device_);
     StartLoopClip(program_, device_);
     EndSoundProgram(program_, device_);

@@ -95,28 +95,63 @@ TEST_F(VoiceTest, PlaysOncePerWriteAndFinishesOnlyWhenPlayedOut) {
     HGLOBAL block = OpenVoice(device, receiver_.Window(), pcm_.data(), static_cast<std::uint32_t>(pcm_.size()), 7800, 1);
     ASSERT_NE(block, nullptr);
     ASSERT_NE(device, nullptr);
-    const auto* header = static_cast<const WAVEHDR*>(GlobalLock(block));
-    GlobalUnlock(block);
+    const DWORD written = GetTickCount();
+    WAVEHDR* header = WriteVoice(device, block, 0);
+    ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->lpData, reinterpret_cast<const char*>(pcm_.data()));
     EXPECT_EQ(header->dwBufferLength, pcm_.size());
     EXPECT_EQ(header->dwLoops, 1u);
     EXPECT_TRUE(header->dwFlags & WHDR_PREPARED);
     EXPECT_FALSE(header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP));
-
-    const DWORD written = GetTickCount();
-    WAVEHDR* queued = WriteVoice(device, block);
-    ASSERT_EQ(queued, header);
-    EXPECT_EQ(FinishVoiceIfDone(device, block, queued), 0);  // still playing: nothing changes
-    EXPECT_EQ(FinishVoiceIfDone(device, block, queued), 0);
+    EXPECT_FALSE(CopyDone(block, 0));
+    EXPECT_EQ(FinishVoiceIfDone(device, block), 0);  // still playing: nothing changes
+    EXPECT_EQ(FinishVoiceIfDone(device, block), 0);
     ASSERT_TRUE(receiver_.WaitForDone(1, 3000));
     EXPECT_GE(receiver_.done[0] - written, 200u);  // a quarter of a second of sound
+    EXPECT_TRUE(CopyDone(block, 0));
 
     // Written again after its completion, the same prepared buffer plays again from its start.
-    ASSERT_EQ(WriteVoice(device, block), header);
+    ASSERT_EQ(WriteVoice(device, block, 0), header);
+    EXPECT_FALSE(CopyDone(block, 0));
     ASSERT_TRUE(receiver_.WaitForDone(2, 3000));
     EXPECT_GE(receiver_.done[1] - receiver_.done[0], 200u);
-    EXPECT_EQ(FinishVoiceIfDone(device, block, queued), 1);
     EXPECT_FALSE(receiver_.WaitForDone(3, 400));  // one completion per write, whatever dwLoops says
+    EXPECT_EQ(FinishVoiceIfDone(device, block), 1);
+}
+
+TEST_F(VoiceTest, SilenceAfterAClipHoldsTheDeviceUntilTheVoiceStops) {
+    HWAVEOUT device = nullptr;
+    HGLOBAL block = OpenVoice(device, receiver_.Window(), pcm_.data(), static_cast<std::uint32_t>(pcm_.size()), 7800, 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(WriteVoice(device, block, 0), nullptr);
+    ASSERT_TRUE(WriteSilence(device, block));
+    ASSERT_TRUE(receiver_.WaitForDone(1, 3000));
+    EXPECT_TRUE(CopyDone(block, 0));  // the clip is back; the silence is still with the device
+    EXPECT_FALSE(receiver_.WaitForDone(2, 600));
+    ASSERT_TRUE(receiver_.WaitForDone(2, 3000));  // a second of it
+    EXPECT_GE(receiver_.done[1] - receiver_.done[0], 900u);
+    EXPECT_EQ(FinishVoiceIfDone(device, block), 1);
+}
+
+TEST_F(VoiceTest, TwoCopiesPlayBackToBackAndEachComesBackOnItsOwn) {
+    HWAVEOUT device = nullptr;
+    HGLOBAL block = OpenVoice(device, receiver_.Window(), pcm_.data(), static_cast<std::uint32_t>(pcm_.size()), 7800, -1);
+    ASSERT_NE(block, nullptr);
+    WAVEHDR* first = WriteVoice(device, block, 0);
+    WAVEHDR* second = WriteVoice(device, block, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->lpData, second->lpData);  // one buffer, two headers
+    ASSERT_TRUE(receiver_.WaitForDone(1, 3000));
+    EXPECT_TRUE(CopyDone(block, 0));
+    EXPECT_FALSE(CopyDone(block, 1));  // queued behind, playing now
+    ASSERT_TRUE(receiver_.WaitForDone(2, 3000));
+    EXPECT_TRUE(CopyDone(block, 1));
+    // The second follows the first at once: a quarter of a second later, not later still.
+    EXPECT_GE(receiver_.done[1] - receiver_.done[0], 200u);
+    EXPECT_LT(receiver_.done[1] - receiver_.done[0], 400u);
+    EXPECT_EQ(StopVoice(device, block), static_cast<MMRESULT>(MMSYSERR_NOERROR));
 }
 
 TEST_F(VoiceTest, LoopCountsOfMinusOneAndOneBehaveTheSame) {
@@ -126,25 +161,24 @@ TEST_F(VoiceTest, LoopCountsOfMinusOneAndOneBehaveTheSame) {
         HGLOBAL block = OpenVoice(device, receiver.Window(), pcm_.data(), static_cast<std::uint32_t>(pcm_.size()), 7800, loops);
         ASSERT_NE(block, nullptr);
         const DWORD written = GetTickCount();
-        WAVEHDR* header = WriteVoice(device, block);
-        ASSERT_NE(header, nullptr);
+        ASSERT_NE(WriteVoice(device, block, 0), nullptr);
         ASSERT_TRUE(receiver.WaitForDone(1, 3000));
         EXPECT_LT(receiver.done[0] - written, 1000u) << loops;
         EXPECT_FALSE(receiver.WaitForDone(2, 400)) << loops;
-        StopVoice(device, block, header);
+        StopVoice(device, block);
     }
 }
 
-TEST_F(VoiceTest, StopCutsTheBufferOffAtOnce) {
+TEST_F(VoiceTest, StopCutsEverythingOffAtOnce) {
     const auto longer = test::Tone(500, 3.0, 7800);
     HWAVEOUT device = nullptr;
     HGLOBAL block = OpenVoice(device, receiver_.Window(), longer.data(), static_cast<std::uint32_t>(longer.size()), 7800, 1);
     ASSERT_NE(block, nullptr);
-    WAVEHDR* header = WriteVoice(device, block);
-    ASSERT_NE(header, nullptr);
+    ASSERT_NE(WriteVoice(device, block, 0), nullptr);
+    ASSERT_TRUE(WriteSilence(device, block));
     Sleep(100);
     const DWORD before = GetTickCount();
-    EXPECT_EQ(StopVoice(device, block, header), static_cast<MMRESULT>(MMSYSERR_NOERROR));
+    EXPECT_EQ(StopVoice(device, block), static_cast<MMRESULT>(MMSYSERR_NOERROR));
     EXPECT_LT(GetTickCount() - before, 500u);
 }
 
