@@ -1,0 +1,145 @@
+"""The demo animation as its users hear it, in the player and in the saver, recorded while every
+core of the machine is busy: no burst at full scale, the loop clip back to back with no gap, and
+the clips in their order."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+import e2e_support as e2e
+from test_saver import TITLE, SettingsFile, move_pointer
+
+TOOLS = None
+DEMO = None
+PLAY_SECONDS = 9
+
+
+class BusyMachine:
+    """One process spinning on every core, for as long as the block lasts."""
+
+    def __enter__(self):
+        self.spinners = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(os.cpu_count() or 2)]
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.spinners:
+            p.kill()
+            p.wait()
+
+
+def full_scale_runs(recording, shortest):
+    """(start, length) in samples of every run of at least `shortest` samples at full scale."""
+    at_full = np.abs(recording) >= 32767 / 32768
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], at_full.astype(np.int8), [0]])))
+    return [(int(a), int(b - a)) for a, b in zip(edges[::2], edges[1::2]) if b - a >= shortest]
+
+
+class DemoSound:
+    """What a program played of the demo, and the demo's clips as flxtool decodes them."""
+
+    @classmethod
+    def decode_clips(cls):
+        cls.dir = tempfile.mkdtemp(prefix="floxa_demo_sound_")
+        decoded = TOOLS.run("flxtool.exe", "sound", DEMO, "--raw", "--out", cls.dir)
+        assert decoded.returncode == 0, decoded.stderr
+        cls.clips = {}
+        for line in decoded.stdout.splitlines():  # "start: clipRate 7800 deviceRate 7800 bytes 4680"
+            name, rest = line.split(": ", 1)
+            words = rest.split()
+            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
+                cls.clips[name] = e2e.resample(f.read(), int(words[words.index("deviceRate") + 1]))
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["rm", "-rf", cls.dir])
+
+    def test_no_burst_at_full_scale(self):
+        runs = full_scale_runs(self.recording, e2e.RATE // 1000)
+        self.assertEqual(runs, [], [(round(a / e2e.RATE, 3), round(n / e2e.RATE * 1000, 1)) for a, n in runs])
+
+    def heard_whole(self, name):
+        """Where the clip was heard, from its first sample to its last. The demo's start and end
+        clips are tones, whose tenths of a second look alike: they are found whole, and their
+        last tenth checked against the clip."""
+        clip = self.clips[name]
+        found = e2e.occurrences(self.recording, clip, threshold=0.95)
+        tail = slice(len(clip) - e2e.CHUNK, len(clip))
+        for at in found:
+            heard = self.recording[at:at + len(clip)][tail]
+            self.assertLess(e2e.rms(heard - clip[tail]), 0.2 * e2e.rms(clip[tail]), f"{name} clip cut short at {at}")
+        return found
+
+    def test_clips_in_order_start_loop_end(self):
+        starts = self.heard_whole("start")
+        ends = self.heard_whole("end")
+        loops, _ = e2e.passes(self.recording, self.clips["loop"])
+        self.assertEqual(len(starts), 1, starts)
+        self.assertEqual(len(ends), 1, ends)
+        self.assertGreaterEqual(len(loops), 5, loops)
+        self.assertLess(starts[0] + len(self.clips["start"]), loops[0].first + e2e.RATE // 20)
+        self.assertLess(loops[-1].first, ends[0])
+        # The end clip is the last thing heard.
+        self.assertLess(e2e.rms(self.recording[ends[0] + len(self.clips["end"]) + e2e.RATE // 20:]), 0.01)
+
+    def test_loop_passes_follow_each_other_without_a_gap(self):
+        loops, _ = e2e.passes(self.recording, self.clips["loop"])
+        length = len(self.clips["loop"])
+        gaps_ms = [(b.first - a.first - length) * 1000 / e2e.RATE for a, b in zip(loops, loops[1:])]
+        self.assertTrue(gaps_ms and all(abs(g) < 10 for g in gaps_ms), [round(g, 1) for g in gaps_ms])
+
+
+class DemoInThePlayer(DemoSound, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.decode_clips()
+        with e2e.null_sink("floxa_e2e_demo") as sink:
+            env = dict(os.environ, PULSE_SINK=sink)
+            with BusyMachine(), e2e.recording(sink) as recorded:
+                player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), DEMO], env=env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    time.sleep(PLAY_SECONDS)
+                    TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
+                    player.wait(timeout=30)
+                finally:
+                    if player.poll() is None:
+                        player.kill()
+            cls.recording = recorded()
+
+
+class DemoInTheSaver(DemoSound, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.decode_clips()
+        settings = SettingsFile()
+        settings.write(DEMO, WAITUSE="DEFAULT", SOUND="ON", FLOXING=16)
+        screen = e2e.Screen()
+        try:
+            with e2e.null_sink("floxa_e2e_demo") as sink:
+                env = dict(os.environ, PULSE_SINK=sink)
+                with BusyMachine(), e2e.recording(sink) as recorded:
+                    move_pointer(5, 5)
+                    saver = subprocess.Popen([TOOLS.wine_run, TOOLS.path("FLXSCRS.SCR"), "/s"], env=env,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    try:
+                        assert screen.wait_for_window(TITLE, 30), "the saver's window did not come"
+                        time.sleep(PLAY_SECONDS)
+                        move_pointer(600, 400)
+                        saver.wait(timeout=30)
+                    finally:
+                        if saver.poll() is None:
+                            saver.kill()
+                cls.recording = recorded()
+        finally:
+            settings.restore()
+
+
+if __name__ == "__main__":
+    wine_run, bin_dir, DEMO = sys.argv[1], sys.argv[2], sys.argv[3]
+    TOOLS = e2e.Tools(wine_run, bin_dir)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
