@@ -61,7 +61,7 @@ class SoundProgramRecording(unittest.TestCase):
             self.assertTrue(e2e.complete(heard, count, from_the_start=i > 0), loops)
             gap = (b - a - len(self.clips["loop"])) / e2e.RATE
             self.assertGreaterEqual(gap, -0.02)
-            self.assertLess(gap, 0.15, loops)
+            self.assertLess(gap, 0.02, loops)  # two copies queued: one waits while the other plays
 
     def test_destruction_cuts_the_loop_and_plays_the_end_clip_whole(self):
         loops, count = self.passes("loop")
