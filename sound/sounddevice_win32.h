@@ -38,7 +38,7 @@ public:
     void StopVoice() override;
     void UnlockPcm(Clip clip) override;
     std::uint32_t Milliseconds() override { return GetTickCount(); }
-    void Pause() override { Sleep(1); }
+    void Pause(std::uint32_t ms) override { Sleep(ms); }
 
 private:
     HWND window_ = nullptr;

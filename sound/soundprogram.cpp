@@ -1,5 +1,7 @@
 #include "sound/soundprogram.h"
 
+#include <algorithm>
+
 namespace floxa {
 
 namespace {
@@ -29,11 +31,15 @@ void WaitForEndClip(SoundProgram& program, SoundDevice& device) {
     const std::uint64_t limit = playMs + kEndClipGraceMs;
     const std::uint32_t started = device.Milliseconds();
     while (!device.FinishVoiceIfDone()) {
-        if (static_cast<std::uint32_t>(device.Milliseconds() - started) > limit) {
+        const std::uint32_t waited = device.Milliseconds() - started;
+        if (waited > limit) {
             device.StopVoice();
             break;
         }
-        device.Pause();
+        // Half of what should remain, so the wait closes in on the end without spinning through
+        // a long clip.
+        const std::uint64_t remaining = playMs > waited ? playMs - waited : 0;
+        device.Pause(static_cast<std::uint32_t>(std::clamp<std::uint64_t>(remaining / 2, kEndClipPollMs, kEndClipLongestPauseMs)));
     }
     program.voiceOpen = false;
     program.voiceQueued = false;

@@ -50,9 +50,9 @@ public:
     // Cuts the buffer off at once and closes the voice.
     virtual void StopVoice() = 0;
     virtual void UnlockPcm(Clip clip) = 0;
-    // For the end clip's wait: a millisecond clock, and a pause of about a millisecond.
+    // For the end clip's wait: a millisecond clock, and a pause of about `ms` milliseconds.
     virtual std::uint32_t Milliseconds() = 0;
-    virtual void Pause() = 0;
+    virtual void Pause(std::uint32_t ms) = 0;
 
 protected:
     ~SoundDevice() = default;
@@ -78,6 +78,10 @@ struct SoundProgram {
 // The end clip's wait gives up this long after the clip should have finished, so a device that
 // stops answering cannot hang the program.
 inline constexpr std::uint32_t kEndClipGraceMs = 2000;
+// While the end clip has long to go the wait looks at the device seldom, up to this far apart;
+// near its end every kEndClipPollMs. The silence queued behind the clip covers the difference.
+inline constexpr std::uint32_t kEndClipLongestPauseMs = 100;
+inline constexpr std::uint32_t kEndClipPollMs = 5;
 
 void ResetSoundProgram(SoundProgram& program);
 void StartSoundProgram(SoundProgram& program, SoundDevice& device, const AnimationHeader& header,

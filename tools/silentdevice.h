@@ -31,7 +31,7 @@ public:
     void StopVoice() override {}
     void UnlockPcm(Clip) override {}
     std::uint32_t Milliseconds() override { return 0; }
-    void Pause() override {}
+    void Pause(std::uint32_t) override {}
 
     // The rate each clip's voice opened at.
     std::array<std::uint32_t, 3> voiceRate{};

@@ -23,6 +23,7 @@ public:
     std::set<int> stillPlaying;   // copies that CopyDone says are still with the device
     bool silenceRefused = false;
     int pollsStillPlaying = 0;    // FinishVoiceIfDone answers 0 this many times; -1: always
+    std::uint32_t playsUntil = 0; // ... and also until the clock reads this
     std::vector<std::string> log;
     std::uint32_t clock = 0;
     int polls = 0;
@@ -62,7 +63,7 @@ public:
     bool FinishVoiceIfDone() override {
         EXPECT_TRUE(open_);
         ++polls;
-        if (pollsStillPlaying < 0 || polls <= pollsStillPlaying) return false;
+        if (pollsStillPlaying < 0 || polls <= pollsStillPlaying || clock < playsUntil) return false;
         log.push_back("finished");
         open_ = false;
         return true;
@@ -74,7 +75,10 @@ public:
     }
     void UnlockPcm(Clip clip) override { log.push_back(std::string("unlock ") + Name(clip)); }
     std::uint32_t Milliseconds() override { return clock; }
-    void Pause() override { ++clock; }
+    void Pause(std::uint32_t ms) override {
+        EXPECT_GE(ms, 1u);
+        clock += ms;
+    }
 
     bool VoiceOpen() const { return open_; }
     std::vector<std::string> Take() { return std::exchange(log, {}); }
@@ -283,7 +287,25 @@ TEST_F(SoundProgramTest, EndClipThatNeverFinishesIsGivenUpAfterItsLengthAndTwoSe
     EndSoundProgram(program_, device_);
     EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write 0", "silence", "stop", "unlock end"}));
     // 3120 samples at 15600 Hz are 200 ms.
-    EXPECT_EQ(device_.clock, 200u + kEndClipGraceMs + 1);
+    EXPECT_GT(device_.clock, 200u + kEndClipGraceMs);
+    EXPECT_LE(device_.clock, 200u + kEndClipGraceMs + kEndClipPollMs);
+    EXPECT_FALSE(device_.VoiceOpen());
+}
+
+TEST_F(SoundProgramTest, TheEndClipsWaitLooksSeldomUntilNearItsEnd) {
+    // A minute of end clip: the wait sees its end soon after it comes, without a look every
+    // millisecond in between.
+    AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
+    s.startClip = {std::vector<std::uint8_t>(39, 0x88), 0};
+    s.endClip = {std::vector<std::uint8_t>(468000, 0x88), 4};  // 936000 samples at 15600 Hz
+    Animation a{WriteAnimation(s), {}};
+    a.header = *ParseAnimationHeader(a.file);
+    device_.playsUntil = 60000;
+    Start(a);
+    EndSoundProgram(program_, device_);
+    EXPECT_GE(device_.clock, 60000u);
+    EXPECT_LE(device_.clock, 60000u + kEndClipPollMs);
+    EXPECT_LT(device_.polls, 60000 / 100 + 100);
     EXPECT_FALSE(device_.VoiceOpen());
 }
 
