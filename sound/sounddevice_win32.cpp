@@ -1,5 +1,7 @@
 #include "sound/sounddevice_win32.h"
 
+#include <new>
+
 #include "sound/adpcm_win32.h"
 
 namespace floxa {
@@ -49,6 +51,41 @@ bool WinmmSoundDevice::FinishVoiceIfDone() {
 void WinmmSoundDevice::StopVoice() {
     floxa::StopVoice(voice_.device, voice_.headerBlock);
     voice_ = {};
+}
+
+namespace {
+
+struct Abandoned {
+    WaveVoice voice;
+    HGLOBAL pcm;
+};
+
+DWORD WINAPI StopAbandoned(void* parameter) {
+    auto* abandoned = static_cast<Abandoned*>(parameter);
+    floxa::StopVoice(abandoned->voice.device, abandoned->voice.headerBlock);
+    if (abandoned->pcm) {
+        GlobalUnlock(abandoned->pcm);
+        GlobalFree(abandoned->pcm);
+    }
+    delete abandoned;
+    return 0;
+}
+
+}  // namespace
+
+void WinmmSoundDevice::AbandonVoice(Clip clip) {
+    auto* abandoned = new (std::nothrow) Abandoned{voice_, pcm_[clip]};
+    // The buffer is the stopping thread's now; without one it stays where it is, open and
+    // locked, as that is all that can be done without waiting on the device.
+    pcm_[clip] = nullptr;
+    voice_ = {};
+    if (abandoned == nullptr) return;
+    HANDLE thread = CreateThread(nullptr, 0, StopAbandoned, abandoned, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+    } else {
+        delete abandoned;
+    }
 }
 
 void WinmmSoundDevice::UnlockPcm(Clip clip) {

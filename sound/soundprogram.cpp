@@ -33,7 +33,8 @@ void WaitForEndClip(SoundProgram& program, SoundDevice& device) {
     while (!device.FinishVoiceIfDone()) {
         const std::uint32_t waited = device.Milliseconds() - started;
         if (waited > limit) {
-            device.StopVoice();
+            // A device that lets the clip run this late may well hang a stop too.
+            device.AbandonVoice(kEndClip);
             break;
         }
         // Half of what should remain, so the wait closes in on the end without spinning through

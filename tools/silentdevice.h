@@ -29,6 +29,7 @@ public:
     bool CopyDone(int) override { return true; }
     bool FinishVoiceIfDone() override { return true; }
     void StopVoice() override {}
+    void AbandonVoice(Clip) override {}
     void UnlockPcm(Clip) override {}
     std::uint32_t Milliseconds() override { return 0; }
     void Pause(std::uint32_t) override {}

@@ -73,6 +73,11 @@ public:
         log.push_back("stop");
         open_ = false;
     }
+    void AbandonVoice(Clip clip) override {
+        EXPECT_TRUE(open_) << "abandon without an open voice";
+        log.push_back(std::string("abandon ") + Name(clip));
+        open_ = false;
+    }
     void UnlockPcm(Clip clip) override { log.push_back(std::string("unlock ") + Name(clip)); }
     std::uint32_t Milliseconds() override { return clock; }
     void Pause(std::uint32_t ms) override {
@@ -285,7 +290,7 @@ TEST_F(SoundProgramTest, EndClipThatNeverFinishesIsGivenUpAfterItsLengthAndTwoSe
     Start(WithClips(true, false, true));
     device_.Take();
     EndSoundProgram(program_, device_);
-    EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write 0", "silence", "stop", "unlock end"}));
+    EXPECT_EQ(device_.Take(), (Log{"stop", "open end 1", "write 0", "silence", "abandon end", "unlock end"}));
     // 3120 samples at 15600 Hz are 200 ms.
     EXPECT_GT(device_.clock, 200u + kEndClipGraceMs);
     EXPECT_LE(device_.clock, 200u + kEndClipGraceMs + kEndClipPollMs);
