@@ -124,6 +124,7 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     const std::vector<std::uint8_t> track = SoundTrack(show, file, loopSeconds);
     std::vector<std::uint8_t> wav = WavHeader(kTrackRate, static_cast<std::uint32_t>(track.size()));
     wav.insert(wav.end(), track.begin(), track.end());
+    if (track.size() % 2 != 0) wav.push_back(0);
     if (!WriteOutputFile(audio, wav, error)) return false;
 
     const std::uint32_t period = FramePeriod(show);
