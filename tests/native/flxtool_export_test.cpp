@@ -135,9 +135,9 @@ AnimationSource Singer() {
     return s;
 }
 
-// What the programs play on a 44100 Hz device: the start clip, the loop clip for `seconds`, the
-// end clip, decoded with one running state.
-std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
+// What the programs play on a 44100 Hz device: the start clip, silence until the hand-over tick at
+// `loopFromMs`, the loop clip for `seconds`, the end clip, decoded with one running state.
+std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds, std::size_t loopFromMs) {
     AdpcmState state;
     auto decode = [&](const ClipSource& clip, std::uint32_t rate) {
         std::vector<std::uint8_t> pcm(*DecodedLength(static_cast<std::uint32_t>(clip.adpcm.size()), rate, 44100));
@@ -145,6 +145,7 @@ std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
         return pcm;
     };
     std::vector<std::uint8_t> track = decode(s.startClip, 7800);
+    track.resize(loopFromMs * 44100 / 1000, 128);
     const auto loop = decode(s.loopClip, 3900);
     for (std::size_t i = 0; i < std::size_t(seconds) * 44100; ++i) track.push_back(loop[i % loop.size()]);
     const auto end = decode(s.endClip, 15600);
@@ -155,7 +156,8 @@ std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
 TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
     const AnimationSource s = Singer();
     const std::string flx = Write("a.flx", WriteAnimation(s));
-    const auto expected = ExpectedTrack(s, 2);
+    // The start clip ends at 300 ms, so the third tick, at 306 ms, starts the loop.
+    const auto expected = ExpectedTrack(s, 2, 306);
     const double seconds = expected.size() / 44100.0;
     for (const std::string leaf : {"a.mp4", "a.webm"}) {
         const std::string video = Path(leaf);
@@ -199,6 +201,65 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
                 EXPECT_NEAR(p[1], c.green, 40);
                 EXPECT_NEAR(p[2], c.blue, 40);
             }
+        }
+    }
+}
+
+// The frame each picture of a video shows, told by the middle of each 4 x 4 block.
+std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::uint8_t>& rgb, int width, int height) {
+    std::vector<int> shown;
+    const std::size_t size = std::size_t(width) * height * 3;
+    for (std::size_t at = 0; at + size <= rgb.size(); at += size) {
+        int best = -1;
+        double bestError = 1e18;
+        for (std::size_t n = 0; n < s.frames.size(); ++n) {
+            double error = 0;
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
+                    const std::uint8_t* p = &rgb[at + 3 * ((4 * y + 2) * width + 4 * x + 2)];
+                    error += std::pow(p[0] - c.red, 2) + std::pow(p[1] - c.green, 2) + std::pow(p[2] - c.blue, 2);
+                }
+            }
+            if (error < bestError) best = static_cast<int>(n), bestError = error;
+        }
+        shown.push_back(best);
+    }
+    return shown;
+}
+
+// The programs step no frame on the tick that only starts the loop clip, the first after the
+// start clip's end; the video holds that frame one picture longer, like them. Without a start
+// clip the programs hand over on the first tick.
+TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
+    struct Case {
+        double startSeconds;  // 0: no start clip
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        // The start clip ends at 550 ms, in the sixth frame; the sixth tick, at 612 ms, hands over.
+        {0.55, {0, 1, 2, 3, 2, 1, 1, 2, 3, 2, 1, 2, 3}},
+        {0, {0, 0, 1, 2, 3, 2, 1, 2, 3, 2, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        AnimationSource s = test::PatternAnimation(0, 5, 3, 4);
+        s.sequence = {0, 1, 2, 3, 2, 1};
+        s.loopStart = 2;
+        s.frameWait = 6;  // 102 ms
+        AdpcmState state;
+        if (c.startSeconds > 0) s.startClip = {EncodeAdpcm(state, test::Tone(440, c.startSeconds, 7800)), 2};
+        s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 3900)), 0};
+        const std::string flx = Write("a.flx", WriteAnimation(s));
+        for (const std::string leaf : {"a.mp4", "a.webm"}) {
+            const std::string video = Path(leaf);
+            const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
+            ASSERT_EQ(r.code, 0) << r.err;
+            ASSERT_EQ(Run("ffmpeg -v error -y -i " + video + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
+                          Path("all.rgb")).code, 0);
+            std::vector<int> shown = ShownFrames(s, ReadBytes(Path("all.rgb")), 20, 12);
+            ASSERT_GE(shown.size(), c.frames.size()) << leaf;
+            shown.resize(c.frames.size());
+            EXPECT_EQ(shown, c.frames) << leaf << " with a start clip of " << c.startSeconds << " s";
         }
     }
 }
