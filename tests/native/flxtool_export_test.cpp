@@ -73,11 +73,14 @@ struct GifCase {
 };
 
 // The whole sequence, then (with a loop point above 0) the loop part for about --seconds, in the
-// animation's colours, each frame 68 ms rounded to 70, looping for ever.
+// animation's colours, each frame starting at its time of 68 ms a frame rounded to 10 ms, looping
+// for ever. A sequence of 272 ms is held five times, 1360 ms, so that the loop adds no rounding.
 TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
     std::vector<std::uint32_t> withIntro = {0, 1, 2, 3};
     for (int round = 0; round < 8; ++round) withIntro.insert(withIntro.end(), {2, 3});  // 1 s of a 136 ms loop
-    const GifCase cases[] = {{0, {0, 1, 2, 3}}, {2, withIntro}};
+    std::vector<std::uint32_t> fiveRounds;
+    for (int round = 0; round < 5; ++round) fiveRounds.insert(fiveRounds.end(), {0, 1, 2, 3});
+    const GifCase cases[] = {{0, fiveRounds}, {2, withIntro}};
     for (const GifCase& c : cases) {
         AnimationSource s = Dancer();
         s.loopStart = c.loopStart;
@@ -108,10 +111,12 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
                               next.ByteCount == 3 && next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0);
         }
         EXPECT_TRUE(loops);
+        int elapsed = 0;
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
-            EXPECT_EQ(timing.DelayTime, 7);
+            EXPECT_EQ(elapsed, (i * 68 + 5) / 10) << i;
+            elapsed += timing.DelayTime;
             const std::uint32_t n = s.sequence[c.positions[i]];
             const SavedImage& image = gif->SavedImages[i];
             ASSERT_EQ(image.ImageDesc.Width, 26);
@@ -120,6 +125,54 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
                     ASSERT_EQ(image.RasterBits[y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
                 }
             }
+        }
+        EXPECT_EQ(elapsed, (gif->ImageCount * 68 + 5) / 10);
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// At every wait the GIF keeps the programs' pace: each picture comes within 5 ms of when the
+// programs show it, a round lasts just what the programs take, and no delay is under the 20 ms
+// that browsers and viewers keep to (they show 10 ms as 100). Below 20 ms a frame only runs on
+// into the next, which is left out, and a wait past a GIF delay's 655 s is one picture twice.
+TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
+    for (const std::uint16_t wait : {0, 1, 2, 3, 5, 40000}) {
+        AnimationSource s = test::PatternAnimation(0, 5, 3, 6);  // six different frames
+        s.frameWait = wait;
+        const std::uint64_t period = wait == 0 ? 10 : 17u * wait;
+        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string gifPath = Path("a.gif");
+        const auto r = Tool("export " + flx + " --gif " + gifPath);
+        ASSERT_EQ(r.code, 0) << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        std::vector<std::pair<std::uint64_t, int>> shown;  // start in hundredths, frame
+        std::uint64_t elapsed = 0;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            GraphicsControlBlock timing{};
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
+            EXPECT_GE(timing.DelayTime, 2) << "wait " << wait << " image " << i;
+            const SavedImage& image = gif->SavedImages[i];
+            int frame = -1;
+            for (int n = 0; n < 6; ++n) {
+                if (std::equal(s.frames[n].begin(), s.frames[n].end(), image.RasterBits)) frame = n;
+            }
+            ASSERT_NE(frame, -1) << "wait " << wait << " image " << i;
+            if (shown.empty() || shown.back().second != frame) shown.emplace_back(elapsed, frame);
+            elapsed += timing.DelayTime;
+        }
+        for (const auto& [start, frame] : shown) {
+            const std::uint64_t step = (start * 10 + period / 2) / period;  // the programs' nearest step
+            EXPECT_LE(std::max(start * 10, step * period) - std::min(start * 10, step * period), 5u)
+                << "wait " << wait << " at " << start * 10 << " ms";
+            EXPECT_EQ(frame, static_cast<int>(step % 6)) << "wait " << wait << " at " << start * 10 << " ms";
+        }
+        EXPECT_EQ(elapsed * 10 % (6 * period), 0u) << "wait " << wait << ": a round of " << elapsed * 10 << " ms";
+        EXPECT_GE(elapsed * 10, 6 * period) << "wait " << wait;
+        if (period >= 20) {
+            EXPECT_EQ(shown.size() * period, elapsed * 10) << "every frame shown at wait " << wait;
         }
         DGifCloseFile(gif, &error);
     }
