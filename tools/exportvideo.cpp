@@ -166,10 +166,13 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
         "-video_size", std::to_string(show.width) + "x" + std::to_string(show.height),
         "-framerate", "1000/" + std::to_string(period), "-i", "pipe:0",
         "-i", "file:" + audio,
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-t", seconds.str(),
-        "-c:v", mp4 ? "libx264" : "libvpx-vp9", "-pix_fmt", "yuv420p",
+        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt601:out_range=tv,format=yuv420p",
+        "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-color_range", "tv",
+        "-t", seconds.str(),
+        "-c:v", mp4 ? "libx264" : "libvpx-vp9",
         "-crf", mp4 ? "18" : "24", "-b:v", "0",
         "-c:a", mp4 ? "aac" : "libopus", "-b:a", "96k",
+        "-movflags", "+faststart",
         "-f", mp4 ? "mp4" : "webm", "file:" + temporary};
     const bool made = RunFfmpeg(args, log, [&](int fd) {
         std::vector<std::uint8_t> rgb(std::size_t{show.width} * show.height * 3);

@@ -206,6 +206,22 @@ std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds, s
     return track;
 }
 
+// The types of an MP4 file's top-level boxes, in file order.
+std::vector<std::string> TopLevelBoxes(const std::vector<std::uint8_t>& file) {
+    std::vector<std::string> types;
+    for (std::size_t at = 0; file.size() - at >= 8;) {
+        std::uint64_t size = std::uint64_t{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        types.emplace_back(file.begin() + at + 4, file.begin() + at + 8);
+        if (size == 1 && file.size() - at >= 16) {
+            size = 0;
+            for (int i = 0; i < 8; ++i) size = size << 8 | file[at + 8 + i];
+        }
+        if (size < 8 || size > file.size() - at) break;
+        at += size;
+    }
+    return types;
+}
+
 TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
     const AnimationSource s = Singer();
     const std::string flx = Write("a.flx", WriteAnimation(s));
@@ -217,10 +233,23 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
         const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
         ASSERT_EQ(r.code, 0) << r.err;
         const auto probe = Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                               "stream=width,height,nb_read_frames -show_entries format=duration -of "
-                               "default=noprint_wrappers=1 " + video);
+                               "stream=width,height,nb_read_frames,color_range,color_space,color_transfer,"
+                               "color_primaries -show_entries format=duration -of default=noprint_wrappers=1 " +
+                               video);
         ASSERT_EQ(probe.code, 0) << probe.err;
         EXPECT_NE(probe.out.find("width=20\nheight=12\n"), std::string::npos) << probe.out;
+        // Tagged as converted, so that a player does not guess the matrix from the picture's size.
+        for (const std::string tag : {"color_range=tv\n", "color_space=smpte170m\n", "color_transfer=smpte170m\n",
+                                      "color_primaries=smpte170m\n"}) {
+            EXPECT_NE(probe.out.find(tag), std::string::npos) << leaf << " has no " << tag << probe.out;
+        }
+        if (leaf == std::string("a.mp4")) {
+            // The index before the media data, so that a browser can play while the rest arrives.
+            const std::vector<std::string> boxes = TopLevelBoxes(ReadBytes(video));
+            const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+            EXPECT_TRUE(moov != boxes.end() && std::find(boxes.begin(), moov, "mdat") == moov)
+                << testing::PrintToString(boxes);
+        }
         const std::size_t frames = probe.out.find("nb_read_frames=");
         ASSERT_NE(frames, std::string::npos) << probe.out;
         EXPECT_NEAR(std::stoi(probe.out.substr(frames + 15)), seconds / 0.102, 1.5) << probe.out;
