@@ -159,8 +159,10 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     const std::uint64_t steps = std::max<std::uint64_t>(1, (trackMs + period - 1) / period);
     std::ostringstream seconds;
     seconds << double(track.size()) / kTrackRate;
-    // H.264 and VP9 take whole 2 x 2 blocks of colour: an odd side gets one black line more.
-    const std::vector<std::string> args = {
+    // H.264 and VP9 take whole 2 x 2 blocks of colour: an odd side gets one black line more. The
+    // colours go through BT.601 in limited range and the streams say so: an untagged video leaves
+    // the matrix to the player, and browsers take BT.709 for one 720 lines or taller.
+    std::vector<std::string> args = {
         "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pixel_format", "rgb24",
         "-video_size", std::to_string(show.width) + "x" + std::to_string(show.height),
@@ -172,8 +174,9 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
         "-c:v", mp4 ? "libx264" : "libvpx-vp9",
         "-crf", mp4 ? "18" : "24", "-b:v", "0",
         "-c:a", mp4 ? "aac" : "libopus", "-b:a", "96k",
-        "-movflags", "+faststart",
         "-f", mp4 ? "mp4" : "webm", "file:" + temporary};
+    // The index first, so that a browser can start playing before the whole file is there.
+    if (mp4) args.insert(args.end() - 3, {"-movflags", "+faststart"});
     const bool made = RunFfmpeg(args, log, [&](int fd) {
         std::vector<std::uint8_t> rgb(std::size_t{show.width} * show.height * 3);
         for (std::uint64_t step = 0; step < steps; ++step) {
