@@ -47,7 +47,7 @@ bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
 
     // A clip too long for a WAV file is still decoded, for the clips after it; nothing is written.
     std::FILE* file = nullptr;
-    if (wav_ && *decoded > UINT32_MAX - 36) {
+    if (wav_ && *decoded > UINT32_MAX - 37) {
         error_[clip] = "too long for a WAV file; try --raw";
     } else {
         temporary_[clip] = TemporaryName(paths_[clip]);
@@ -91,6 +91,10 @@ bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
         }
     }
     finishWriting();
+    if (wav_ && file != nullptr && error_[clip].empty() && *decoded % 2 != 0) {
+        const std::uint8_t pad = 0;
+        note(write(&pad, 1));
+    }
     if (file != nullptr && std::fclose(file) != 0) note(errno != 0 ? errno : EIO);
     length = *decoded;
     pcmLength[clip] = *decoded;

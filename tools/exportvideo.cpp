@@ -30,24 +30,50 @@ namespace {
 // track is what a device of that one rate would play.
 constexpr std::uint32_t kTrackRate = 44100;
 
-// The start clip once, the loop clip over and over for `loopSeconds`, then the end clip: the
-// window's life as the programs sound it. Without a start clip the programs are silent throughout.
-std::vector<std::uint8_t> SoundTrack(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds) {
+// The tick, counted from 1, that only starts the loop clip and steps no frame: the first one after
+// the start clip's completion.
+constexpr std::uint64_t kNoHandOver = UINT64_MAX;
+std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
+    if (!end.comes) return kNoHandOver;
+    return std::uint64_t{end.samples} * 1000 / (std::uint64_t{period} * end.rate) + 1;
+}
+
+struct SoundTrack {
+    std::vector<std::uint8_t> pcm;
+    std::uint64_t handOverTick = kNoHandOver;
+};
+
+// The start clip once, the loop clip over and over for `loopSeconds` from the hand-over tick on,
+// then the end clip: the window's life as the programs sound it. Without a start clip the
+// programs are silent throughout.
+SoundTrack MakeSoundTrack(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds) {
     RecordingDevice device({kTrackRate});
     SoundProgram program;
-    RunSoundProgram(show.header, file, device, program);
+    SoundTrack track;
+    track.handOverTick = HandOverTick(RunSoundProgram(show.header, file, device, program), FramePeriod(show));
     const auto played = [&](Clip clip) -> const std::vector<std::uint8_t>& {
         static const std::vector<std::uint8_t> none;
         return std::find(device.queued.begin(), device.queued.end(), clip) == device.queued.end() ? none
                                                                                                    : device.pcm[clip];
     };
-    std::vector<std::uint8_t> track = played(kStartClip);
+    track.pcm = played(kStartClip);
+    // Between the start clip's end and the tick that starts the loop the device is silent.
+    if (track.handOverTick != kNoHandOver) {
+        const std::uint64_t loopFrom = track.handOverTick * FramePeriod(show) * kTrackRate / 1000;
+        if (loopFrom > track.pcm.size()) track.pcm.resize(loopFrom, 128);
+    }
     const auto& loop = played(kLoopClip);
     const std::size_t loopBytes = std::size_t{loopSeconds} * kTrackRate;
-    for (std::size_t i = 0; i < loopBytes; ++i) track.push_back(loop.empty() ? 128 : loop[i % loop.size()]);
+    for (std::size_t i = 0; i < loopBytes; ++i) track.pcm.push_back(loop.empty() ? 128 : loop[i % loop.size()]);
     const auto& end = played(kEndClip);
-    track.insert(track.end(), end.begin(), end.end());
+    track.pcm.insert(track.pcm.end(), end.begin(), end.end());
     return track;
+}
+
+// The sequence position on show during video frame `step` (frame 0 the first picture, frame n
+// from tick n on): every tick steps one frame on, but the hand-over tick.
+std::uint32_t VideoPosition(const Show& show, std::uint64_t step, std::uint64_t handOverTick) {
+    return PositionAt(show, step >= handOverTick ? step - 1 : step);
 }
 
 std::string LastLine(const std::string& path) {
@@ -121,9 +147,11 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
 
     const std::string temporary = TemporaryName(path);
     const std::string audio = temporary + ".wav", log = temporary + ".log";
-    const std::vector<std::uint8_t> track = SoundTrack(show, file, loopSeconds);
+    const SoundTrack sound = MakeSoundTrack(show, file, loopSeconds);
+    const std::vector<std::uint8_t>& track = sound.pcm;
     std::vector<std::uint8_t> wav = WavHeader(kTrackRate, static_cast<std::uint32_t>(track.size()));
     wav.insert(wav.end(), track.begin(), track.end());
+    if (track.size() % 2 != 0) wav.push_back(0);
     if (!WriteOutputFile(audio, wav, error)) return false;
 
     const std::uint32_t period = FramePeriod(show);
@@ -131,22 +159,28 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     const std::uint64_t steps = std::max<std::uint64_t>(1, (trackMs + period - 1) / period);
     std::ostringstream seconds;
     seconds << double(track.size()) / kTrackRate;
-    // H.264 and VP9 take whole 2 x 2 blocks of colour: an odd side gets one black line more.
-    const std::vector<std::string> args = {
+    // H.264 and VP9 take whole 2 x 2 blocks of colour: an odd side gets one black line more. The
+    // colours go through BT.601 in limited range and the streams say so: an untagged video leaves
+    // the matrix to the player, and browsers take BT.709 for one 720 lines or taller.
+    std::vector<std::string> args = {
         "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pixel_format", "rgb24",
         "-video_size", std::to_string(show.width) + "x" + std::to_string(show.height),
         "-framerate", "1000/" + std::to_string(period), "-i", "pipe:0",
         "-i", "file:" + audio,
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-t", seconds.str(),
-        "-c:v", mp4 ? "libx264" : "libvpx-vp9", "-pix_fmt", "yuv420p",
+        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt601:out_range=tv,format=yuv420p",
+        "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-color_range", "tv",
+        "-t", seconds.str(),
+        "-c:v", mp4 ? "libx264" : "libvpx-vp9",
         "-crf", mp4 ? "18" : "24", "-b:v", "0",
         "-c:a", mp4 ? "aac" : "libopus", "-b:a", "96k",
         "-f", mp4 ? "mp4" : "webm", "file:" + temporary};
+    // The index first, so that a browser can start playing before the whole file is there.
+    if (mp4) args.insert(args.end() - 3, {"-movflags", "+faststart"});
     const bool made = RunFfmpeg(args, log, [&](int fd) {
         std::vector<std::uint8_t> rgb(std::size_t{show.width} * show.height * 3);
         for (std::uint64_t step = 0; step < steps; ++step) {
-            const auto pixels = ShownPixels(show, PositionAt(show, step));
+            const auto pixels = ShownPixels(show, VideoPosition(show, step, sound.handOverTick));
             for (std::size_t i = 0; i < pixels.size(); ++i) {
                 const Rgb& c = show.colours[pixels[i]];
                 rgb[3 * i] = c.red;

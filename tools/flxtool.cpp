@@ -23,10 +23,11 @@ constexpr char kUsageText[] =
     "                                    decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
     "                                    at the rates such a device would be opened with\n"
 #if FLXTOOL_MAKER
-    "       flxtool pack OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
+    "       flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
     "                    [--start-sound A.wav] [--loop-sound B.wav] [--end-sound C.wav]\n"
     "                    [--format 4|8] [--dither]\n"
-    "                                    make an animation file from PNG frames and sound files\n"
+    "                                    make an animation file from PNG frames and sound files;\n"
+    "                                    OUT ends in .flx and is no input, nor a file of another kind\n"
     "       flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--scale N] [--seconds N]\n"
     "                                    an animated GIF, or a video with the sound as the programs\n"
     "                                    play it, the loop clip for N seconds (default 10)\n";

@@ -73,7 +73,9 @@ std::vector<std::uint8_t> FramePixels(std::span<const std::uint8_t> store, const
 std::vector<Rgb> PictureColours(const AnimationHeader& header, std::span<const std::uint8_t> file,
                                 std::span<const std::uint8_t> store);
 
-// The 44-byte RIFF header of 8-bit unsigned mono PCM.
+// The 44-byte RIFF header of 8-bit unsigned mono PCM. A chunk of odd length is followed by one pad
+// byte, which the RIFF size counts and the writer adds after the samples: readers that walk the
+// chunks find the next one at an even offset. So `bytes` is at most UINT32_MAX - 37.
 std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes);
 
 int Info(const std::string& name, std::span<const std::uint8_t> file);

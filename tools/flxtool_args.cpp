@@ -38,12 +38,15 @@ bool ParseList(std::string_view text, std::vector<std::uint32_t>& list) {
 }  // namespace
 
 bool ParsePackOptions(int argc, char** argv, PackOptions& options) {
-    if (argc < 4) return false;
-    options.out = argv[2];
-    for (int i = 3; i < argc; ++i) {
+    bool named = false;  // -o given; otherwise the first name is the output, as older scripts wrote it
+    for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg.substr(0, 2) != "--") {
+        if (arg == "-o") {
+            if (named || !hasValue) return false;
+            named = true;
+            options.out = argv[++i];
+        } else if (arg.substr(0, 2) != "--") {
             options.frames.emplace_back(arg);
         } else if (arg == "--dither") {
             options.dither = true;
@@ -63,7 +66,11 @@ bool ParsePackOptions(int argc, char** argv, PackOptions& options) {
             return false;
         }
     }
-    return !options.frames.empty();
+    if (!named && !options.frames.empty()) {
+        options.out = options.frames.front();
+        options.frames.erase(options.frames.begin());
+    }
+    return !options.out.empty() && !options.frames.empty();
 }
 
 bool ParseExportOptions(int argc, char** argv, ExportOptions& options) {

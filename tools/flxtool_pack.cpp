@@ -1,6 +1,10 @@
 // flxtool pack: PNG frames and sound files to an animation file that the programs accept.
+#include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
+#include <system_error>
 
 #include "anim/frames.h"
 #include "sound/adpcm.h"
@@ -88,9 +92,52 @@ bool EncodeSounds(const PackOptions& options, AnimationSource& source) {
     return true;
 }
 
+bool EndsInFlx(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".flx";
+}
+
+// An existing file that begins as every animation file does; a defective one may be replaced, as
+// making it again is what the user is about.
+bool IsAnimationFile(const std::filesystem::path& path) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, kMagic.size()> magic{};
+    return in.read(magic.data(), magic.size()) && magic == kMagic;
+}
+
+// A forgotten output name makes the first picture the output: pack writes only a .flx name, never
+// over a file that is not an animation file, and never over one of its own inputs.
+bool OutputIsSafe(const PackOptions& options) {
+    const std::filesystem::path out(options.out);
+    if (!EndsInFlx(options.out)) {
+        return Fail(options.out, "pack writes only a name ending in .flx (give the output with -o OUT.flx)"), false;
+    }
+    std::error_code code;
+    if (!std::filesystem::exists(out, code)) return true;
+    std::vector<std::string> inputs = options.frames;
+    for (const std::string& sound : options.sounds) {
+        if (!sound.empty()) inputs.push_back(sound);
+    }
+    for (const std::string& input : inputs) {
+        if (std::filesystem::equivalent(out, input, code)) {
+            return Fail(options.out, "is also an input of pack (" + input + "); give the output with -o OUT.flx"),
+                   false;
+        }
+    }
+    if (!IsAnimationFile(out)) {
+        return Fail(options.out, "exists and is not an animation file, so pack does not replace it"), false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int Pack(const PackOptions& options) {
+    if (!OutputIsSafe(options)) return kFailed;
     std::vector<Picture> pictures;
     if (!ReadPictures(options, pictures)) return kFailed;
     PackedFrames packed;

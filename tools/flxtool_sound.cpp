@@ -28,7 +28,7 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
         for (int i = 0; i < size; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     tag(0, "RIFF");
-    le(4, 36 + bytes, 4);
+    le(4, 36 + bytes + (bytes & 1), 4);
     tag(8, "WAVE");
     tag(12, "fmt ");
     le(16, 16, 4);

@@ -22,13 +22,21 @@ bool SilentDevice::WriteVoice(int) {
     return true;
 }
 
-void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
-                     SoundProgram& program) {
+StartClipEnd RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
+                             SoundProgram& program) {
     ResetSoundProgram(program);
     StartSoundProgram(program, device, header, file);
+    // Read from the program as it stands after its start, as the window's ticks would find it.
+    StartClipEnd end;
+    if (program.phase == kStartPlaying) {
+        end.comes = program.voiceQueued;
+        end.samples = program.pcmLength[kStartClip];
+        end.rate = program.deviceRate[kStartClip] != 0 ? program.deviceRate[kStartClip] : 1;
+    }
     HandleWaveDone(program, device);
     if (program.phase == kStartFinished) StartLoopClip(program, device);
     EndSoundProgram(program, device);
+    return end;
 }
 
 }  // namespace floxa::tool

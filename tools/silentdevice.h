@@ -47,8 +47,16 @@ private:
     Clip open_ = kStartClip;
 };
 
+// When the start clip's completion reaches the window, counted from the window's creation: the
+// first tick after it only hands over to the loop clip and steps no frame.
+struct StartClipEnd {
+    bool comes = true;  // false: no completion ever comes (a start clip the device did not take)
+    std::uint32_t samples = 0;  // 0: nothing plays first, so the first tick hands over
+    std::uint32_t rate = 1;
+};
+
 // The window's life in the programs: created, its start clip done, the hand-over tick, destroyed.
-void RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
-                     SoundProgram& program);
+StartClipEnd RunSoundProgram(const AnimationHeader& header, std::span<const std::uint8_t> file, SoundDevice& device,
+                             SoundProgram& program);
 
 }  // namespace floxa::tool

@@ -73,11 +73,14 @@ struct GifCase {
 };
 
 // The whole sequence, then (with a loop point above 0) the loop part for about --seconds, in the
-// animation's colours, each frame 68 ms rounded to 70, looping for ever.
+// animation's colours, each frame starting at its time of 68 ms a frame rounded to 10 ms, looping
+// for ever. A sequence of 272 ms is held five times, 1360 ms, so that the loop adds no rounding.
 TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
     std::vector<std::uint32_t> withIntro = {0, 1, 2, 3};
     for (int round = 0; round < 8; ++round) withIntro.insert(withIntro.end(), {2, 3});  // 1 s of a 136 ms loop
-    const GifCase cases[] = {{0, {0, 1, 2, 3}}, {2, withIntro}};
+    std::vector<std::uint32_t> fiveRounds;
+    for (int round = 0; round < 5; ++round) fiveRounds.insert(fiveRounds.end(), {0, 1, 2, 3});
+    const GifCase cases[] = {{0, fiveRounds}, {2, withIntro}};
     for (const GifCase& c : cases) {
         AnimationSource s = Dancer();
         s.loopStart = c.loopStart;
@@ -108,10 +111,12 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
                               next.ByteCount == 3 && next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0);
         }
         EXPECT_TRUE(loops);
+        int elapsed = 0;
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
-            EXPECT_EQ(timing.DelayTime, 7);
+            EXPECT_EQ(elapsed, (i * 68 + 5) / 10) << i;
+            elapsed += timing.DelayTime;
             const std::uint32_t n = s.sequence[c.positions[i]];
             const SavedImage& image = gif->SavedImages[i];
             ASSERT_EQ(image.ImageDesc.Width, 26);
@@ -120,6 +125,54 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
                     ASSERT_EQ(image.RasterBits[y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
                 }
             }
+        }
+        EXPECT_EQ(elapsed, (gif->ImageCount * 68 + 5) / 10);
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// At every wait the GIF keeps the programs' pace: each picture comes within 5 ms of when the
+// programs show it, a round lasts just what the programs take, and no delay is under the 20 ms
+// that browsers and viewers keep to (they show 10 ms as 100). Below 20 ms a frame only runs on
+// into the next, which is left out, and a wait past a GIF delay's 655 s is one picture twice.
+TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
+    for (const std::uint16_t wait : {0, 1, 2, 3, 5, 40000}) {
+        AnimationSource s = test::PatternAnimation(0, 5, 3, 6);  // six different frames
+        s.frameWait = wait;
+        const std::uint64_t period = wait == 0 ? 10 : 17u * wait;
+        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string gifPath = Path("a.gif");
+        const auto r = Tool("export " + flx + " --gif " + gifPath);
+        ASSERT_EQ(r.code, 0) << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        std::vector<std::pair<std::uint64_t, int>> shown;  // start in hundredths, frame
+        std::uint64_t elapsed = 0;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            GraphicsControlBlock timing{};
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
+            EXPECT_GE(timing.DelayTime, 2) << "wait " << wait << " image " << i;
+            const SavedImage& image = gif->SavedImages[i];
+            int frame = -1;
+            for (int n = 0; n < 6; ++n) {
+                if (std::equal(s.frames[n].begin(), s.frames[n].end(), image.RasterBits)) frame = n;
+            }
+            ASSERT_NE(frame, -1) << "wait " << wait << " image " << i;
+            if (shown.empty() || shown.back().second != frame) shown.emplace_back(elapsed, frame);
+            elapsed += timing.DelayTime;
+        }
+        for (const auto& [start, frame] : shown) {
+            const std::uint64_t step = (start * 10 + period / 2) / period;  // the programs' nearest step
+            EXPECT_LE(std::max(start * 10, step * period) - std::min(start * 10, step * period), 5u)
+                << "wait " << wait << " at " << start * 10 << " ms";
+            EXPECT_EQ(frame, static_cast<int>(step % 6)) << "wait " << wait << " at " << start * 10 << " ms";
+        }
+        EXPECT_EQ(elapsed * 10 % (6 * period), 0u) << "wait " << wait << ": a round of " << elapsed * 10 << " ms";
+        EXPECT_GE(elapsed * 10, 6 * period) << "wait " << wait;
+        if (period >= 20) {
+            EXPECT_EQ(shown.size() * period, elapsed * 10) << "every frame shown at wait " << wait;
         }
         DGifCloseFile(gif, &error);
     }
@@ -135,9 +188,9 @@ AnimationSource Singer() {
     return s;
 }
 
-// What the programs play on a 44100 Hz device: the start clip, the loop clip for `seconds`, the
-// end clip, decoded with one running state.
-std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
+// What the programs play on a 44100 Hz device: the start clip, silence until the hand-over tick at
+// `loopFromMs`, the loop clip for `seconds`, the end clip, decoded with one running state.
+std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds, std::size_t loopFromMs) {
     AdpcmState state;
     auto decode = [&](const ClipSource& clip, std::uint32_t rate) {
         std::vector<std::uint8_t> pcm(*DecodedLength(static_cast<std::uint32_t>(clip.adpcm.size()), rate, 44100));
@@ -145,6 +198,7 @@ std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
         return pcm;
     };
     std::vector<std::uint8_t> track = decode(s.startClip, 7800);
+    track.resize(loopFromMs * 44100 / 1000, 128);
     const auto loop = decode(s.loopClip, 3900);
     for (std::size_t i = 0; i < std::size_t(seconds) * 44100; ++i) track.push_back(loop[i % loop.size()]);
     const auto end = decode(s.endClip, 15600);
@@ -152,20 +206,50 @@ std::vector<std::uint8_t> ExpectedTrack(const AnimationSource& s, int seconds) {
     return track;
 }
 
+// The types of an MP4 file's top-level boxes, in file order.
+std::vector<std::string> TopLevelBoxes(const std::vector<std::uint8_t>& file) {
+    std::vector<std::string> types;
+    for (std::size_t at = 0; file.size() - at >= 8;) {
+        std::uint64_t size = std::uint64_t{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        types.emplace_back(file.begin() + at + 4, file.begin() + at + 8);
+        if (size == 1 && file.size() - at >= 16) {
+            size = 0;
+            for (int i = 0; i < 8; ++i) size = size << 8 | file[at + 8 + i];
+        }
+        if (size < 8 || size > file.size() - at) break;
+        at += size;
+    }
+    return types;
+}
+
 TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
     const AnimationSource s = Singer();
     const std::string flx = Write("a.flx", WriteAnimation(s));
-    const auto expected = ExpectedTrack(s, 2);
+    // The start clip ends at 300 ms, so the third tick, at 306 ms, starts the loop.
+    const auto expected = ExpectedTrack(s, 2, 306);
     const double seconds = expected.size() / 44100.0;
     for (const std::string leaf : {"a.mp4", "a.webm"}) {
         const std::string video = Path(leaf);
         const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
         ASSERT_EQ(r.code, 0) << r.err;
         const auto probe = Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                               "stream=width,height,nb_read_frames -show_entries format=duration -of "
-                               "default=noprint_wrappers=1 " + video);
+                               "stream=width,height,nb_read_frames,color_range,color_space,color_transfer,"
+                               "color_primaries -show_entries format=duration -of default=noprint_wrappers=1 " +
+                               video);
         ASSERT_EQ(probe.code, 0) << probe.err;
         EXPECT_NE(probe.out.find("width=20\nheight=12\n"), std::string::npos) << probe.out;
+        // Tagged as converted, so that a player does not guess the matrix from the picture's size.
+        for (const std::string tag : {"color_range=tv\n", "color_space=smpte170m\n", "color_transfer=smpte170m\n",
+                                      "color_primaries=smpte170m\n"}) {
+            EXPECT_NE(probe.out.find(tag), std::string::npos) << leaf << " has no " << tag << probe.out;
+        }
+        if (leaf == std::string("a.mp4")) {
+            // The index before the media data, so that a browser can play while the rest arrives.
+            const std::vector<std::string> boxes = TopLevelBoxes(ReadBytes(video));
+            const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+            EXPECT_TRUE(moov != boxes.end() && std::find(boxes.begin(), moov, "mdat") == moov)
+                << testing::PrintToString(boxes);
+        }
         const std::size_t frames = probe.out.find("nb_read_frames=");
         ASSERT_NE(frames, std::string::npos) << probe.out;
         EXPECT_NEAR(std::stoi(probe.out.substr(frames + 15)), seconds / 0.102, 1.5) << probe.out;
@@ -199,6 +283,65 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
                 EXPECT_NEAR(p[1], c.green, 40);
                 EXPECT_NEAR(p[2], c.blue, 40);
             }
+        }
+    }
+}
+
+// The frame each picture of a video shows, told by the middle of each 4 x 4 block.
+std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::uint8_t>& rgb, int width, int height) {
+    std::vector<int> shown;
+    const std::size_t size = std::size_t(width) * height * 3;
+    for (std::size_t at = 0; at + size <= rgb.size(); at += size) {
+        int best = -1;
+        double bestError = 1e18;
+        for (std::size_t n = 0; n < s.frames.size(); ++n) {
+            double error = 0;
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
+                    const std::uint8_t* p = &rgb[at + 3 * ((4 * y + 2) * width + 4 * x + 2)];
+                    error += std::pow(p[0] - c.red, 2) + std::pow(p[1] - c.green, 2) + std::pow(p[2] - c.blue, 2);
+                }
+            }
+            if (error < bestError) best = static_cast<int>(n), bestError = error;
+        }
+        shown.push_back(best);
+    }
+    return shown;
+}
+
+// The programs step no frame on the tick that only starts the loop clip, the first after the
+// start clip's end; the video holds that frame one picture longer, like them. Without a start
+// clip the programs hand over on the first tick.
+TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
+    struct Case {
+        double startSeconds;  // 0: no start clip
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        // The start clip ends at 550 ms, in the sixth frame; the sixth tick, at 612 ms, hands over.
+        {0.55, {0, 1, 2, 3, 2, 1, 1, 2, 3, 2, 1, 2, 3}},
+        {0, {0, 0, 1, 2, 3, 2, 1, 2, 3, 2, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        AnimationSource s = test::PatternAnimation(0, 5, 3, 4);
+        s.sequence = {0, 1, 2, 3, 2, 1};
+        s.loopStart = 2;
+        s.frameWait = 6;  // 102 ms
+        AdpcmState state;
+        if (c.startSeconds > 0) s.startClip = {EncodeAdpcm(state, test::Tone(440, c.startSeconds, 7800)), 2};
+        s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 3900)), 0};
+        const std::string flx = Write("a.flx", WriteAnimation(s));
+        for (const std::string leaf : {"a.mp4", "a.webm"}) {
+            const std::string video = Path(leaf);
+            const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
+            ASSERT_EQ(r.code, 0) << r.err;
+            ASSERT_EQ(Run("ffmpeg -v error -y -i " + video + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
+                          Path("all.rgb")).code, 0);
+            std::vector<int> shown = ShownFrames(s, ReadBytes(Path("all.rgb")), 20, 12);
+            ASSERT_GE(shown.size(), c.frames.size()) << leaf;
+            shown.resize(c.frames.size());
+            EXPECT_EQ(shown, c.frames) << leaf << " with a start clip of " << c.startSeconds << " s";
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "anim/animfile.h"
 #include "anim/frames.h"
@@ -201,19 +202,20 @@ TEST_F(Pack, BadInputIsOneLineAndLeavesNoOutputBehind) {
                "colour there"},
         {many, out + ": 257 different frames; a file holds at most 256"},
     };
+    const auto old = WriteAnimation(test::PatternAnimation(0, 2, 2, 2));
     for (const auto& [args, reason] : cases) {
-        Write("out.flx", {'o', 'l', 'd'});
+        Write("out.flx", old);
         const auto r = Tool("pack " + out + " " + args);
         EXPECT_EQ(r.code, 1) << args;
         EXPECT_EQ(r.err.rfind("flxtool: " + reason, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(ReadText(out), "old");
+        EXPECT_EQ(ReadBytes(out), old);
         for (const auto& entry : fs::directory_iterator(dir_)) {
             EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
         }
     }
     // The exact words where the reason is the tool's own and not a library's.
-    Write("out.flx", {'o', 'l', 'd'});
+    Write("out.flx", old);
     EXPECT_EQ(Tool("pack " + out + " " + a + " " + small).err,
               "flxtool: " + small + ": is 3 x 1, not 4 x 1 as " + a + " is\n");
     // 7 pixels after the last group with colour: without --format the frames go 8-bit.
@@ -221,12 +223,84 @@ TEST_F(Pack, BadInputIsOneLineAndLeavesNoOutputBehind) {
     EXPECT_EQ(Header(out).pixelFormat, 0);
 }
 
+// The output is named with -o, or first as older scripts name it; either way pack writes only a
+// .flx name, never over one of its inputs nor over a file of another kind, and an animation file
+// of that name is replaced.
+TEST_F(Pack, OutputNamedEitherWayReplacesOnlyAnAnimationFile) {
+    const Colour k{0, 0, 0}, w{255, 255, 255};
+    const std::string a = Write("a.png", RgbPng(2, {w, k, k, w}));
+    const std::string b = Write("b.png", RgbPng(2, {k, w, w, k}));
+    const std::string earlier = Write("earlier.flx", WriteAnimation(test::PatternAnimation(0, 2, 2, 2)));
+    for (const std::string& args : {"-o " + earlier + " " + a + " " + b, earlier + " " + a + " " + b,
+                                    a + " -o " + Path("new.flx") + " " + b}) {
+        const auto r = Tool("pack " + args);
+        ASSERT_EQ(r.code, 0) << args << ": " << r.err;
+        EXPECT_EQ(ReadBytes(a), RgbPng(2, {w, k, k, w}));
+        EXPECT_EQ(ReadBytes(b), RgbPng(2, {k, w, w, k}));
+    }
+    EXPECT_EQ(Header(earlier).width, 2);
+    EXPECT_EQ(Tool("frames " + earlier + " --raw " + Path("e.raw")).code, 0);
+    EXPECT_EQ(Tool("frames " + Path("new.flx") + " --raw " + Path("n.raw")).code, 0);
+    EXPECT_EQ(ReadBytes(Path("e.raw")), ReadBytes(Path("n.raw")));
+}
+
+// A forgotten output name, a name of another kind or an input given as the output: one line
+// saying why, exit 1, and every file as it was, by either way of naming the output.
+TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas) {
+    const Colour k{0, 0, 0}, w{255, 255, 255};
+    const std::string a = Write("a.png", RgbPng(2, {w, k, k, w}));
+    const std::string b = Write("b.png", RgbPng(2, {k, w, w, k}));
+    const std::string picture = Write("picture.flx", RgbPng(2, {w, w, k, k}));  // a PNG by a wrong name
+    const std::string notes = Write("notes.flx", {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
+    const std::string wav = Write("hello.wav", Wav16(8000, 1, {0, 100, 200, 300}));
+    fs::create_directory(Path("folder.flx"));
+    const std::string sub = Path("sub");
+    fs::create_directory(sub);
+    const std::string gif = Path("out.gif");
+    const std::string notFlx = "pack writes only a name ending in .flx (give the output with -o OUT.flx)";
+    const std::string other = "exists and is not an animation file, so pack does not replace it";
+    struct Case {
+        std::string out, inputs, reason;
+    };
+    const Case cases[] = {
+        {a, b, notFlx},                      // the first picture taken for the output
+        {gif, a + " " + b, notFlx},          // a name of another kind, not there yet
+        {wav, a + " --start-sound " + wav, notFlx},
+        {notes, a + " " + b, other},
+        {Path("folder.flx"), a, other},
+        {picture, a + " " + picture, "is also an input of pack (" + picture + "); give the output with -o OUT.flx"},
+        {sub + "/../picture.flx", picture,
+         "is also an input of pack (" + picture + "); give the output with -o OUT.flx"},
+        {notes, a + " --start-sound " + notes,
+         "is also an input of pack (" + notes + "); give the output with -o OUT.flx"},
+    };
+    std::map<fs::path, std::vector<std::uint8_t>> before;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+        if (entry.is_regular_file()) before[entry.path()] = ReadBytes(entry.path());
+    }
+    for (const Case& c : cases) {
+        for (const std::string& args : {c.out + " " + c.inputs, "-o " + c.out + " " + c.inputs,
+                                        c.inputs + " -o " + c.out}) {
+            const auto r = Tool("pack " + args);
+            EXPECT_EQ(r.code, 1) << args;
+            EXPECT_EQ(r.err, "flxtool: " + c.out + ": " + c.reason + "\n") << args;
+            std::map<fs::path, std::vector<std::uint8_t>> after;
+            for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+                const std::string leaf = entry.path().filename().string();
+                if (entry.is_regular_file() && leaf != "out" && leaf != "err") after[entry.path()] = ReadBytes(entry.path());
+            }
+            EXPECT_TRUE(after == before) << args;
+            EXPECT_TRUE(fs::is_directory(Path("folder.flx")));
+        }
+    }
+}
+
 TEST_F(Pack, WrongUsageShowsTheUsage) {
     const std::string a = Write("a.png", RgbPng(1, {{0, 0, 0}}));
     for (const std::string& args : std::vector<std::string>{"pack", "pack o.flx", "pack o.flx " + a + " --wait", "pack o.flx " + a + " --wait x",
           "pack o.flx " + a + " --wait 65536", "pack o.flx " + a + " --format 5", "pack o.flx " + a + " --sequence 1,,2",
           "pack o.flx " + a + " --sequence 1,", "pack o.flx " + a + " --loop-start -1", "pack o.flx " + a + " --loud 3",
-          "pack o.flx --wait 3"}) {
+          "pack o.flx --wait 3", "pack -o", "pack -o o.flx", "pack -o o.flx " + a + " -o p.flx", "pack " + a + " -o"}) {
         const auto r = Tool(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;

@@ -44,6 +44,40 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24;
+}
+
+// The samples of an 8-bit mono WAV file, read as a strict RIFF reader walks it: every chunk within
+// the file, one pad byte after a chunk of odd length, and the RIFF size ending at the file's end.
+// The first problem met, or empty.
+std::string ReadWav(const fs::path& path, std::uint32_t& rate, std::vector<std::uint8_t>& samples) {
+    const std::string wav = ReadText(path);
+    if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return "no RIFF WAVE";
+    if (Le32(wav, 4) != wav.size() - 8) {
+        return "RIFF size " + std::to_string(Le32(wav, 4)) + " in a file of " + std::to_string(wav.size());
+    }
+    bool format = false, data = false;
+    for (std::size_t at = 12; at < wav.size();) {
+        if (wav.size() - at < 8) return "a chunk header cut off at " + std::to_string(at);
+        const std::string id = wav.substr(at, 4);
+        const std::uint32_t size = Le32(wav, at + 4);
+        const std::size_t padded = std::size_t{size} + (size & 1);
+        if (padded > wav.size() - at - 8) return "chunk " + id + " of " + std::to_string(size) + " runs past the end";
+        if (id == "fmt ") {
+            format = size >= 16 && wav[at + 8] == 1 && wav[at + 10] == 1 && wav[at + 22] == 8;
+            rate = Le32(wav, at + 12);
+        } else if (id == "data") {
+            data = true;
+            samples.assign(wav.begin() + at + 8, wav.begin() + at + 8 + size);
+            if (size & 1 && wav[at + 8 + size] != 0) return "a pad byte that is not 0";
+        }
+        at += 8 + padded;
+    }
+    return !format ? "no 8-bit mono PCM format chunk" : !data ? "no data chunk" : "";
+}
+
 class Flxtool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -271,12 +305,11 @@ TEST_F(Flxtool, SoundDecodesEachClipAtTheNegotiatedRateWithOneRunningState) {
         {"end.wav", Decoded(state, s.endClip, 15600, 22050)},
     };
     for (const auto& [leaf, pcm] : expected) {
-        const std::string wav = ReadText(dir_ / "snd" / leaf);
-        ASSERT_EQ(wav.size(), 44 + pcm.size()) << leaf;
-        EXPECT_EQ(wav.substr(0, 4), "RIFF");
-        const auto* rate = reinterpret_cast<const unsigned char*>(wav.data() + 24);
-        EXPECT_EQ(rate[0] | rate[1] << 8 | rate[2] << 16, std::string(leaf) == "end.wav" ? 22050 : 11025);
-        EXPECT_EQ(std::vector<std::uint8_t>(wav.begin() + 44, wav.end()), pcm) << leaf;
+        std::uint32_t rate = 0;
+        std::vector<std::uint8_t> samples;
+        ASSERT_EQ(ReadWav(dir_ / "snd" / leaf, rate, samples), "") << leaf;
+        EXPECT_EQ(rate, std::string(leaf) == "end.wav" ? 22050u : 11025u);
+        EXPECT_EQ(samples, pcm) << leaf;
     }
 }
 
@@ -379,12 +412,40 @@ TEST_F(Flxtool, SoundWritesLongClipsWholeAcrossThePiecesItDecodesThemIn) {
         {"end.wav", Decoded(state, s.endClip, 5200, 44100)},
     };
     for (const auto& [leaf, pcm] : expected) {
-        const std::string wav = ReadText(dir_ / "snd" / leaf);
-        ASSERT_EQ(wav.size(), 44 + pcm.size()) << leaf;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(wav.data() + 40);
-        EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24, static_cast<int>(pcm.size())) << leaf;
-        EXPECT_TRUE(std::vector<std::uint8_t>(wav.begin() + 44, wav.end()) == pcm) << leaf;
+        std::uint32_t rate = 0;
+        std::vector<std::uint8_t> samples;
+        ASSERT_EQ(ReadWav(dir_ / "snd" / leaf, rate, samples), "") << leaf;
+        EXPECT_TRUE(samples == pcm) << leaf;
     }
+}
+
+// A clip of odd length ends in the pad byte that RIFF puts after a chunk of odd size: a strict
+// reader walks past it, and sox, reading the file on its own, takes it for no sample.
+TEST_F(Flxtool, SoundClipsOfOddLengthEndInThePadByteAndSoxReadsJustTheSamples) {
+    AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
+    AdpcmState coder;
+    s.startClip = {EncodeAdpcm(coder, test::Tone(440, 0.05, 5200)), 1};
+    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    bool sawOdd = false;
+    for (const std::uint32_t deviceRate : {5200u, 11025u, 22050u, 44100u}) {
+        const fs::path out = dir_ / ("snd" + std::to_string(deviceRate));
+        const Outcome r = Tool("sound " + path + " --out " + out.string() + " --device-accepts " +
+                               std::to_string(deviceRate));
+        ASSERT_EQ(r.code, 0) << r.err;
+        AdpcmState state;
+        const auto pcm = Decoded(state, s.startClip, 5200, deviceRate);
+        sawOdd = sawOdd || pcm.size() % 2 != 0;
+        std::uint32_t rate = 0;
+        std::vector<std::uint8_t> samples;
+        ASSERT_EQ(ReadWav(out / "start.wav", rate, samples), "") << deviceRate;
+        EXPECT_EQ(rate, deviceRate);
+        EXPECT_TRUE(samples == pcm) << deviceRate;
+        const fs::path raw = out / "sox.raw";
+        ASSERT_EQ(std::system(("sox " + (out / "start.wav").string() + " -t u8 " + raw.string()).c_str()), 0);
+        const std::string soxed = ReadText(raw);
+        EXPECT_TRUE(std::vector<std::uint8_t>(soxed.begin(), soxed.end()) == pcm) << deviceRate;
+    }
+    EXPECT_TRUE(sawOdd) << "the fixture gives no clip of odd length";
 }
 
 // A clip file that cannot be put in place is an error naming it; nothing half-made is left

@@ -48,7 +48,7 @@ ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -ar 44100 "$art/start.
 ffmpeg -v error -f lavfi -i sine=frequency=330:duration=10 -ar 44100 "$art/loop.wav"
 ffmpeg -v error -f lavfi -i sine=frequency=660:duration=1 -ar 44100 "$art/end.wav"
 tool=build/native/tools/flxtool
-pack="$tool pack $work/art.flx $art/frame*.png --wait 2 --start-sound $art/start.wav --loop-sound $art/loop.wav --end-sound $art/end.wav"
+pack="$tool pack -o $work/art.flx $art/frame*.png --wait 2 --start-sound $art/start.wav --loop-sound $art/loop.wav --end-sound $art/end.wav"
 $pack >/dev/null
 hyperfine --warmup 1 --runs 5 \
   "ffmpeg -v error -y -framerate 25 -i $art/frame%03d.png $work/ffmpeg.gif" \

@@ -17,6 +17,8 @@ packages=(
   fonts-ipafont fonts-noto-cjk
   hyperfine python3 time
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
+  # The exported videos are checked as a browser shows them.
+  chromium
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
