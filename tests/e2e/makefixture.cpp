@@ -44,11 +44,11 @@ ClipSource Clip(AdpcmState& state, std::vector<std::uint8_t> pcm, std::uint16_t 
     return {EncodeAdpcm(state, pcm), rateCode};
 }
 
-void AddClips(AnimationSource& s) {
+void AddClips(AnimationSource& s, double endSeconds = 0.6) {
     AdpcmState state;  // one state through the clips, in the order the programs decode them
     s.startClip = Clip(state, Sweep(300, 1200, 0.5, 7800), 2, 7800);
     s.loopClip = Clip(state, Sweep(1600, 500, 0.4, 10400), 3, 10400);
-    s.endClip = Clip(state, Sweep(400, 2400, 0.6, 15600), 4, 15600);
+    s.endClip = Clip(state, Sweep(400, 2400, endSeconds, 15600), 4, 15600);
 }
 
 void AddOtherClips(AnimationSource& s) {
@@ -95,12 +95,16 @@ int main(int argc, char** argv) {
         s.palette[2] = PaletteWord(80, 255, 80);
         s.palette[3] = PaletteWord(80, 80, 255);
         s.palette[4] = PaletteWord(255, 255, 80);
+    } else if (kind == "longend" && argc == 3) {  // the player's file with an end clip of 3 s
+        s = PlayerAnimation(10);
+        AddClips(s, 3.0);
+        return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
     } else if (kind == "other" && argc == 3) {
         s = test::PatternAnimation(0, 24, 16, 3);
         AddOtherClips(s);
         return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
     } else {
-        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late|other|saver OUT.flx\n",
+        std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late|longend|other|saver OUT.flx\n",
                    stderr);
         return 2;
     }
