@@ -1,8 +1,8 @@
 // When input may close the saver: only once it has warmed up, so that the key press or mouse
 // movement that started it does not end it at once. Platform-free; the clock is the caller's.
 //
-// Limits: armed by the tenth tick or 1.7 s after creation, whichever comes first; the clock is
-// the 32-bit millisecond count and may wrap.
+// Limits: armed by the tenth tick or 1.7 s after creation has finished, whichever comes first;
+// the clock is the 32-bit millisecond count and may wrap.
 #pragma once
 
 #include <cstdint>

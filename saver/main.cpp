@@ -10,8 +10,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
     if (previous != nullptr) return 0;
     if (floxa::saver::ReadCommandLine(commandLine != nullptr ? commandLine : "").mode == floxa::saver::SaverMode::Settings) {
-        return static_cast<int>(DialogBoxParamA(instance, MAKEINTRESOURCEA(floxa::saver::kSettingsDialog), nullptr,
-                                                floxa::saver::SettingsDialogProc, 0));
+        return static_cast<int>(floxa::saver::RunSettingsDialog(instance));
     }
     return floxa::saver::RunSaver(instance, commandLine, show);
 }

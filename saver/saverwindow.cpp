@@ -41,7 +41,7 @@ LRESULT Fail(Saver& saver) {
     return 0;
 }
 
-LRESULT Create(Saver& saver, HWND window) {
+LRESULT CreateParts(Saver& saver, HWND window) {
     saver.window = window;
     saver.closing = false;
     saver.guard = StartInputGuard(GetTickCount());
@@ -91,6 +91,15 @@ LRESULT Create(Saver& saver, HWND window) {
     saver.timerPeriodMs = TimerPeriodMs(saver.settings, header->frameWait);
     SetTimer(window, kFrameTimer, saver.timerPeriodMs, nullptr);
     return 0;
+}
+
+// The warm-up counts from the end of creation, not its start: a box up meanwhile (the missing
+// file, the device for the start clip) or a slow decode would otherwise use it up, and the mouse
+// move the system sends as the window appears would close it with no input from the user.
+LRESULT Create(Saver& saver, HWND window) {
+    const LRESULT result = CreateParts(saver, window);
+    saver.guard = StartInputGuard(GetTickCount());
+    return result;
 }
 
 void Tick(Saver& saver) {
@@ -191,8 +200,11 @@ LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             if (wParam == 0) CloseOnInput(saver, window);
             return 0;
         case WM_SYSCOMMAND: {
+            // The same clock as input's: the guard's stored flag is set only by ticks, which a long
+            // custom wait brings late and a failed window, which has no timer, never.
             const WPARAM command = wParam & 0xFFFF;
-            if (!preview && saver.guard.armed && (command == SC_CLOSE || command == SC_SCREENSAVE)) return 0;
+            const bool closeCommand = command == SC_CLOSE || command == SC_SCREENSAVE;
+            if (!preview && closeCommand && IsArmed(saver.guard, GetTickCount())) return 0;
             break;
         }
         case WM_CLOSE:

@@ -60,26 +60,49 @@ bool ToAnsi(const wchar_t* name, std::string& ansi) {
     return true;
 }
 
-// The picked path goes into the edit only; it reaches the file when the user then presses OK. The
-// file keeps ANSI text, as files written before rely on, so a name that the ANSI code page cannot
-// write is refused with a message and the edit keeps what it had; so is one longer than the
-// settings hold, which OK would otherwise cut short without a word.
+// Why `name` cannot be kept in the settings, or null when it can, with its ANSI text in `ansi`.
+// The file keeps ANSI text, as files written before rely on, so a name that the ANSI code page
+// cannot write is refused; so is one longer than the settings hold, which saving would otherwise
+// cut short without a word.
+const wchar_t* WhyNotKept(const wchar_t* name, std::string& ansi) {
+    if (!ToAnsi(name, ansi)) return ui::kNameNotKept;
+    if (ansi.size() >= kFileNameSize) return ui::kNameTooLong;
+    return nullptr;
+}
+
+// The picked path goes into the edit only; it reaches the file when the user then presses OK. A
+// name the settings cannot keep is refused with a message and the edit keeps what it had.
 void Browse(HWND dialog) {
     wchar_t picked[ui::kChosenFileSize];
     if (!ui::ChooseAnimationFile(dialog, picked)) return;
     std::string ansi;
-    if (!ToAnsi(picked, ansi)) {
-        ui::ShowNameNotKept(dialog, ui::kNameNotKept);
-    } else if (ansi.size() >= kFileNameSize) {
-        ui::ShowNameNotKept(dialog, ui::kNameTooLong);
+    if (const wchar_t* why = WhyNotKept(picked, ansi)) {
+        ui::ShowNameNotKept(dialog, why);
     } else {
         SetDlgItemTextA(dialog, kFileNameEdit, ansi.c_str());
     }
 }
 
+// The edit is a wide control: it shows and takes any character, and under a code page with two
+// bytes to a character 255 of them may be more than the settings hold. What cannot be kept as it
+// reads is refused with the browse's message, and the dialog stays open on the edit.
+bool FileNameIsKept(HWND dialog) {
+    const HWND edit = GetDlgItem(dialog, kFileNameEdit);
+    std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    typed.resize(static_cast<std::size_t>(GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size()))));
+    std::string ansi;
+    const wchar_t* why = WhyNotKept(typed.c_str(), ansi);
+    if (why == nullptr) return true;
+    ui::ShowNameNotKept(dialog, why);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    return false;
+}
+
 INT_PTR Command(HWND dialog, WPARAM wParam) {
     switch (LOWORD(wParam)) {
         case IDOK:
+            if (!FileNameIsKept(dialog)) return TRUE;
             SaveControls(dialog);
             EndDialog(dialog, static_cast<INT_PTR>(wParam));
             return TRUE;
@@ -104,12 +127,21 @@ INT_PTR Command(HWND dialog, WPARAM wParam) {
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            // Typing stops where the settings end, rather than OK cutting the name short.
+            SendDlgItemMessageW(dialog, kFileNameEdit, EM_LIMITTEXT, kFileNameSize - 1, 0);
             ShowSettings(dialog);
             return TRUE;
         case WM_COMMAND:
             return Command(dialog, wParam);
     }
     return FALSE;
+}
+
+// Created through the wide call: the template's texts are UTF-16 and reach the controls as they
+// are, where the ANSI call has them pass through the ANSI code page, which outside Japanese
+// systems turns every one into question marks. The settings stay ANSI text all the same.
+INT_PTR RunSettingsDialog(HINSTANCE resources) {
+    return DialogBoxParamW(resources, MAKEINTRESOURCEW(kSettingsDialog), nullptr, SettingsDialogProc, 0);
 }
 
 }  // namespace floxa::saver

@@ -140,6 +140,44 @@ class SaverEndToEnd(unittest.TestCase):
         self.assertLess(loops[-1].first, ends[0].first)
 
 
+class WarmUpAfterABoxEndToEnd(unittest.TestCase):
+    """A box up during the window's creation, for longer than the warm-up: once it is answered and
+    the window shows, the pointer's move does not close the saver; 1.7 s later it does."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.screen = e2e.Screen()
+        settings = SettingsFile()
+        settings.write(os.path.join(tempfile.gettempdir(), "floxa_no_such_file.flx"))
+        try:
+            move_pointer(5, 5)
+            saver = subprocess.Popen([TOOLS.wine_run, TOOLS.path("FLXSCRS.SCR"), "/s"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                cls.box = cls.screen.wait_for_window("Error!", 20)
+                time.sleep(2.5)
+                subprocess.run(["xdotool", "key", "Return"], check=True)
+                cls.geometry = cls.screen.wait_for_window(TITLE, 20)
+                shown = time.monotonic()
+                move_pointer(300, 200)
+                time.sleep(0.5)
+                cls.alive_after_first_move = saver.poll() is None and cls.screen.window(TITLE) is not None
+                time.sleep(max(0.0, shown + 2.2 - time.monotonic()))
+                move_pointer(600, 400)
+                cls.exit_code = saver.wait(timeout=30)
+            finally:
+                if saver.poll() is None:
+                    saver.kill()
+        finally:
+            settings.restore()
+
+    def test_the_first_move_after_the_box_leaves_the_saver_up_and_a_later_one_closes_it(self):
+        self.assertIsNotNone(self.box, "no box for the missing file")
+        self.assertEqual(self.geometry, (0, 0, 1024, 768))
+        self.assertTrue(self.alive_after_first_move)
+        self.assertEqual(self.exit_code, 0)
+
+
 class PreviewEndToEnd(unittest.TestCase):
     """The control panel's /p: the troupe in a child of the given window, nothing full screen, and
     the saver gone with the window."""

@@ -1,6 +1,7 @@
-// The settings dialog run for real: DialogBoxParamA on the resources built into FLXSCRS.SCR, with
-// the dialog procedure of this process, driven from a timer inside its modal loop the way a user
-// would: reading the controls, typing, clicking, browsing, and closing it by every way there is.
+// The settings dialog run for real: made as the program makes it, on the resources built into
+// FLXSCRS.SCR, with the dialog procedure of this process, driven from a timer inside its modal loop
+// the way a user would: reading the controls, typing, clicking, browsing, and closing it by every
+// way there is.
 #include "saver/settingsdialog.h"
 
 #include <windows.h>
@@ -8,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/windows/dialogcatcher.h"
@@ -276,6 +279,141 @@ TEST(SaverDialog, BrowsingKeepsOnlyNamesTheAnsiSettingsCanHold) {
             EXPECT_EQ(boxes[0].buttons, std::vector<std::wstring>{L"OK"});
         }
         DeleteFileW(picked.c_str());
+    }
+}
+
+// The texts every control shows, in the template's order, as code page 932 gives them; the edits
+// hold the values.
+std::vector<std::wstring> ShownTexts(HWND dialog) {
+    std::vector<std::wstring> texts;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        GetClassNameW(child, cls, 16);
+        if (_wcsicmp(cls, L"Edit") == 0) continue;
+        wchar_t text[256] = {};
+        GetWindowTextW(child, text, 256);
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+// The dialog is made from its template by the wide call, so that its Japanese reaches the controls
+// as the template holds it under any ANSI code page; the ANSI call turns each into "?" outside
+// code page 932. The run under 932 is a test of its own, named for it (FLOXA_ANSI_CODE_PAGE).
+TEST(SaverDialog, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
+    if (const char* wanted = std::getenv("FLOXA_ANSI_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(wanted))) << "the locale did not give that code page";
+    }
+    SCOPED_TRACE(testing::Message() << "ANSI code page " << GetACP());
+    test::SettingsFileGuard file;
+    DialogRun run;
+    std::wstring caption;
+    std::vector<std::wstring> shown;
+    std::vector<std::pair<int, std::wstring>> byId;
+    bool unicode = false;
+    run.script = [&](HWND d) {
+        unicode = IsWindowUnicode(d) != FALSE;
+        wchar_t text[256] = {};
+        GetWindowTextW(d, text, 256);
+        caption = text;
+        shown = ShownTexts(d);
+        for (const int id : {IDOK, IDCANCEL, kBrowseButton, kHeaderWaitRadio, kCustomWaitRadio, kSoundCheck}) {
+            GetDlgItemTextW(d, id, text, 256);
+            byId.emplace_back(id, text);
+        }
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(run.Run(), IDCANCEL);
+    EXPECT_TRUE(unicode);
+    EXPECT_EQ(caption, L"FLOXA for WIN32 Screensaver");
+    const std::vector<std::wstring> expected = {
+        L"OK",        L"ｷｬﾝｾﾙ",      L"ファイル名", L"参照",   L"踊る数", L"デフォルトのウェイト値を使用する",
+        L"ウェイトを設定する", L"ウェイト", L"音を鳴らす", L"サウンド", L"オプション", L"ウェイト", L"踊る数"};
+    EXPECT_EQ(shown, expected);
+    const std::vector<std::pair<int, std::wstring>> expectedById = {
+        {IDOK, L"OK"},
+        {IDCANCEL, L"ｷｬﾝｾﾙ"},
+        {kBrowseButton, L"参照"},
+        {kHeaderWaitRadio, L"デフォルトのウェイト値を使用する"},
+        {kCustomWaitRadio, L"ウェイトを設定する"},
+        {kSoundCheck, L"音を鳴らす"},
+    };
+    EXPECT_EQ(byId, expectedById);
+}
+
+// The settings hold 255 characters of file name: typing stops there, and a name that the edit,
+// a wide control, shows but the settings cannot keep as it reads (a character the ANSI code page
+// lacks, or more bytes than they hold, which a program's setting of the text or two-byte
+// characters reach) is refused on OK with the browse's message, the dialog staying open.
+TEST(SaverDialog, TheFileNameEditTakesOnlyWhatTheSettingsHold) {
+    test::SettingsFileGuard file;
+    DialogRun run;
+    LRESULT limit = 0;
+    int lengthAfterTyping = 0;
+    run.script = [&](HWND d) {
+        const HWND edit = GetDlgItem(d, kFileNameEdit);
+        limit = SendMessageW(edit, EM_GETLIMITTEXT, 0, 0);
+        SetFocus(edit);
+        for (int i = 0; i < 300; ++i) SendMessageW(edit, WM_CHAR, L'a', 1);
+        lengthAfterTyping = GetWindowTextLengthW(edit);
+        Click(d, IDOK);
+    };
+    EXPECT_EQ(run.Run(), IDOK);
+    EXPECT_EQ(limit, 255);
+    EXPECT_EQ(lengthAfterTyping, 255);
+    EXPECT_EQ(file.Section().at(0), "FILENAME=" + std::string(255, 'a'));
+}
+
+TEST(SaverDialog, OkRefusesATypedNameTheSettingsCannotKeep) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written for the Western code page, as LC_ALL=C.UTF-8 gives";
+    const std::wstring longName = L"C:\\" + std::wstring(300, L'x') + L".flx";
+    const struct {
+        const char* what;
+        std::wstring typed;
+        const wchar_t* refusal;  // null: kept
+        std::string kept;
+    } cases[] = {
+        {"Western accents", L"C:\\caf\u00e9.flx", nullptr, "C:\\caf\xe9.flx"},
+        {"Cyrillic", L"C:\\\u0422\u0430\u043d\u0435\u0446.flx", ui::kNameNotKept, ""},
+        {"a letter with only a best fit", L"C:\\\u0101.flx", ui::kNameNotKept, ""},
+        {"more than the settings hold", longName, ui::kNameTooLong, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SettingsFileGuard file;
+        file.Write("[ScreenSaver]\r\nFILENAME=C:\\before.flx\r\nFLOXING=3\r\n");
+        const auto before = file.Contents();
+        DialogRun run;
+        std::vector<CaughtBox> boxes;
+        bool openAfterOk = false;
+        std::wstring editAfterOk;
+        HWND dialog = nullptr;
+        run.script = [&](HWND d) {
+            DialogCatcher catcher;
+            dialog = d;
+            SetDlgItemTextW(d, kFileNameEdit, c.typed.c_str());
+            Click(d, IDOK);
+            boxes = catcher.boxes;
+            openAfterOk = IsWindow(d) && IsWindowVisible(d);
+            wchar_t text[512] = {};
+            GetDlgItemTextW(d, kFileNameEdit, text, 512);
+            editAfterOk = text;
+            if (openAfterOk) Click(d, IDCANCEL);
+        };
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(run.Run(), IDOK);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(file.Section().at(0), "FILENAME=" + c.kept);
+        } else {
+            EXPECT_EQ(run.Run(), IDCANCEL) << "OK did not close it";
+            EXPECT_TRUE(openAfterOk);
+            EXPECT_EQ(editAfterOk, c.typed) << "the edit keeps what was typed, to be corrected";
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.refusal);
+            EXPECT_EQ(boxes[0].caption, ui::kErrorCaption);
+            EXPECT_EQ(boxes[0].owner, dialog);
+            EXPECT_EQ(file.Contents(), before) << "nothing written";
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// Runs the settings dialog for real in this process, on the resources built into FLXSCRS.SCR, and
-// drives it from inside its own modal loop as a user would.
+// Runs the settings dialog for real in this process, on the resources built into FLXSCRS.SCR, as
+// the program's entry runs it, and drives it from inside its own modal loop as a user would.
 #pragma once
 
 #include <windows.h>
@@ -58,8 +58,7 @@ public:
         current_ = this;
         const UINT_PTR look = SetTimer(nullptr, 0, 10, Look);
         const UINT_PTR giveUp = SetTimer(nullptr, 0, kGiveUpMs, GiveUp);
-        const INT_PTR result =
-            DialogBoxParamA(module_, MAKEINTRESOURCEA(kSettingsDialog), nullptr, SettingsDialogProc, 0);
+        const INT_PTR result = RunSettingsDialog(module_);
         KillTimer(nullptr, look);
         KillTimer(nullptr, giveUp);
         current_ = nullptr;

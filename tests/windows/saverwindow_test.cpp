@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "saver/saver.h"
 #include "saver/screens_win32.h"
+#include "sound/waveout.h"
 #include "tests/support/fixtures.h"
 #include "tests/windows/dialogcatcher.h"
+#include "tests/windows/refuseddevice.h"
 #include "tests/windows/saverini.h"
 #include "tests/windows/usage.h"
 #include "winui/texts.h"
@@ -27,6 +30,15 @@ std::string TempPath(const std::string& leaf) {
 void Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);  // WM_QUIT goes too
+}
+
+AnimationSource WithClips() {
+    AdpcmState state;
+    AnimationSource s = floxa::test::PatternAnimation(0, 16, 8, 3);
+    s.startClip = {EncodeAdpcm(state, floxa::test::Tone(440, 0.02, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, floxa::test::Tone(660, 0.02, 7800)), 2};
+    s.endClip = {EncodeAdpcm(state, floxa::test::Tone(330, 0.4, 7800)), 2};
+    return s;
 }
 
 class SaverWindowTest : public ::testing::Test {
@@ -198,6 +210,64 @@ TEST_F(SaverWindowTest, TheSystemsCloseCommandIsSwallowedOnlyOnceArmed) {
     EXPECT_TRUE(Closed());
 }
 
+// The close command goes by the same clock as input: with a long custom wait even the first tick
+// is far off, and a window that failed has no timer at all, yet 1.7 s on both are armed.
+TEST_F(SaverWindowTest, TheCloseCommandIsSwallowedOnceTheClockHasArmedTheWindow) {
+    const struct {
+        const char* what;
+        std::string settings;
+    } cases[] = {
+        {"a custom wait of 300", Settings(plain_, "WAITUSE=CUSTOM\r\nWAIT=300\r\n")},
+        {"the failed state", Settings(TempPath("missing.flx"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogCatcher catcher;  // answers the missing file's box
+        ASSERT_NE(Open(c.settings), nullptr);
+        // 1.7 s on, before any tick: the first of a wait of 300 comes after 5.1 s.
+        TheSaver().guard.createdAt = GetTickCount() - 1700;
+        EXPECT_EQ(SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+        EXPECT_FALSE(Closed()) << "Alt+F4 after the warm-up";
+        SendMessageA(window_, WM_MOUSEMOVE, 0, 0);
+        EXPECT_TRUE(Closed()) << "input, by the same clock";
+        Pump();
+        CloseAnimationFile(TheSaver().file);
+    }
+}
+
+// A box up during creation, for longer than the warm-up, leaves the whole warm-up still to run
+// once the window shows: the mouse move the system sends as it appears does not close it.
+TEST_F(SaverWindowTest, ABoxDuringCreationLeavesTheWarmUpToRunAfterIt) {
+    const std::string clips = Make("clips.flx", WriteAnimation(WithClips()));
+    const struct {
+        const char* what;
+        std::string settings;
+        std::set<DWORD> refusedRates;
+        const wchar_t* box;
+    } cases[] = {
+        {"the missing file", Settings(TempPath("missing.flx")), {}, ui::kFileMissing},
+        {"the device for the start clip", Settings(clips, "SOUND=ON\r\n"), {NegotiateDeviceRate(7800)},
+         ui::kDeviceFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefusedDevice device(c.refusedRates);
+        ASSERT_TRUE(device.Installed());
+        DialogCatcher catcher;
+        catcher.whileUp = [](const CaughtBox&) { Sleep(1800); };
+        ASSERT_NE(Open(c.settings), nullptr);
+        ASSERT_EQ(catcher.boxes.size(), 1u);
+        EXPECT_EQ(catcher.boxes[0].text, c.box);
+        ASSERT_TRUE(IsWindowVisible(window_));
+        SendMessageA(window_, WM_MOUSEMOVE, 0, 0);
+        EXPECT_FALSE(Closed()) << "closed by the mouse move of its own appearance";
+        EXPECT_EQ(SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+        EXPECT_TRUE(Closed()) << "Alt+F4 during the warm-up";
+        Pump();
+        CloseAnimationFile(TheSaver().file);
+    }
+}
+
 // With a long custom wait the tenth tick is far off; 1.7 s after creation arms the window all
 // the same.
 TEST_F(SaverWindowTest, TheWarmUpAlsoEndsByTheClock) {
@@ -238,15 +308,6 @@ TEST_F(SaverWindowTest, AWrongMagicFailsWithoutABox) {
     EXPECT_TRUE(catcher.boxes.empty());
     EXPECT_EQ(TheSaver().sound.program.phase, kSoundFailed);
     EXPECT_EQ(TheSaver().file.view, nullptr);  // closed again
-}
-
-AnimationSource WithClips() {
-    AdpcmState state;
-    AnimationSource s = floxa::test::PatternAnimation(0, 16, 8, 3);
-    s.startClip = {EncodeAdpcm(state, floxa::test::Tone(440, 0.02, 7800)), 2};
-    s.loopClip = {EncodeAdpcm(state, floxa::test::Tone(660, 0.02, 7800)), 2};
-    s.endClip = {EncodeAdpcm(state, floxa::test::Tone(330, 0.4, 7800)), 2};
-    return s;
 }
 
 TEST_F(SaverWindowTest, WithSoundOffNothingIsDecodedPlayedOrWaitedFor) {

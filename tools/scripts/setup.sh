@@ -15,6 +15,9 @@ packages=(
   xvfb x11-utils x11-apps xdotool imagemagick
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
   fonts-ipafont fonts-noto-cjk
+  # Marlett (caption buttons, menu marks) and Tahoma, the fonts Wine draws its own parts with,
+  # which wine merely recommends; and a Japanese locale for the tests under code page 932.
+  fonts-wine locales
   hyperfine python3 time
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
   # The exported videos are checked as a browser shows them.
@@ -33,6 +36,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives the Japanese one. Listed in
+# /etc/locale.gen, so that a later locale-gen keeps it.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+  grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
 fi
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
