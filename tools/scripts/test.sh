@@ -12,10 +12,12 @@ export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-
 # One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
 # One that is up already (an earlier run's, still waiting) serves as well: then this call fails.
 wineserver -p30 2>/dev/null || true
-# The prefixes at other DPIs and the one for two monitors are copies of the project's; made now,
+# The prefixes at other DPIs, the one for two monitors and the one for the Japanese code page are
+# copies of the project's; made now,
 # before any test runs in it, they copy a prefix at rest.
 for dpi in 96 144 192; do bash tools/scripts/dpiprefix.sh "$dpi" >/dev/null; done
 bash tools/scripts/dualprefix.sh >/dev/null
+bash tools/scripts/japaneseprefix.sh >/dev/null
 
 jobs=$(nproc)
 status=0
