@@ -175,6 +175,11 @@ LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case MM_WOM_DONE: HandleWindowWaveDone(saver.sound); return 0;
         case WM_PAINT: Paint(saver, window); return 0;
         case WM_DESTROY: Destroy(saver, window); return 0;
+        case WM_NCDESTROY:
+            // A preview's host that dies without destroying its windows (ended, or killed) takes
+            // the child with it, and Wine sends the child only this: the program ends all the same.
+            if (saver.window == window) Destroy(saver, window);
+            break;
         case WM_DISPLAYCHANGE:
         case WM_DPICHANGED:
         case WM_SIZE:
@@ -222,7 +227,11 @@ int RunSaver(HINSTANCE instance, const char* commandLine, int show) {
     HWND parent = nullptr;
     if (request.mode == SaverMode::Preview) {
         parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(request.previewWindow));
-        if (parent == nullptr || !IsWindow(parent)) return 0;  // nothing to show the preview in
+        // Nothing to show the preview in. The desktop and the shell's window are no control
+        // panel's: a child of theirs would be a full-screen saver that nothing closes.
+        if (parent == nullptr || !IsWindow(parent) || parent == GetDesktopWindow() || parent == GetShellWindow()) {
+            return 0;
+        }
     }
     // Every monitor, not only the main one: the desktop window covers just that.
     const RECT desktop = VirtualScreen();

@@ -1,10 +1,13 @@
 // Stands in for the Screen Saver control panel's preview: shows a small window, prints its handle
 // as the control panel passes it to "/p", and after the given milliseconds prints what it holds
-// ("child CLASS WIDTH HEIGHT" for each child window, or "no child") and closes.
+// ("child CLASS WIDTH HEIGHT" for each child window, or "no child") and closes; with "exit" it
+// ends there without closing its window, as a host that dies does. "previewhost desktop" prints
+// the handles of the desktop window and of the shell's, which are no preview window.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -21,8 +24,14 @@ BOOL CALLBACK Report(HWND child, LPARAM found) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: previewhost MILLISECONDS\n", stderr);
+    const bool dies = argc == 3 && std::strcmp(argv[2], "exit") == 0;
+    if (argc == 2 && std::strcmp(argv[1], "desktop") == 0) {
+        std::printf("desktop %lu shell %lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())),
+                    static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetShellWindow())));
+        return 0;
+    }
+    if (argc != 2 && !dies) {
+        std::fputs("usage: previewhost MILLISECONDS [exit] | previewhost desktop\n", stderr);
         return 2;
     }
     WNDCLASSA wc{};
@@ -49,6 +58,7 @@ int main(int argc, char** argv) {
     EnumChildWindows(host, Report, reinterpret_cast<LPARAM>(&found));
     if (!found) std::puts("no child");
     std::fflush(stdout);
+    if (dies) ExitProcess(0);
     DestroyWindow(host);
     return 0;
 }

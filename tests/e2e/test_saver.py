@@ -3,6 +3,7 @@ the X display, the pointer moved through the X server, the sound recorded from a
 test's own, and the control panel's preview in a window of a stand-in host."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -220,6 +221,75 @@ class PreviewEndToEnd(unittest.TestCase):
     def test_the_saver_ends_with_the_window_and_without_one_at_once(self):
         self.assertEqual(self.saver_exit, 0)
         self.assertEqual(self.missing_exit, 0)
+
+
+class PreviewHostGoneOrNone(unittest.TestCase):
+    """A preview host that ends without closing its window, or is killed, ends the saver with it;
+    the desktop's handle is no preview host, and the saver ends at once, showing nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="floxa_preview_gone_")
+        cls.flx = os.path.join(cls.dir, "saver.flx")
+        done = TOOLS.run("makefixture.exe", "saver", cls.flx)
+        assert done.returncode == 0, done.stderr
+        cls.screen = e2e.Screen()
+        cls.settings = SettingsFile()
+        cls.settings.write(cls.flx, FLOXING=2)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.settings.restore()
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def saver_ends_with_the_host(self, how):
+        args = [TOOLS.wine_run, TOOLS.path("previewhost.exe"), "1500"] + (["exit"] if how == "exit" else [])
+        if how == "killed":
+            args[2] = "60000"
+        host = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            words = host.stdout.readline().split()
+            self.assertEqual(words[:1], ["window"], words)
+            saver = subprocess.Popen([TOOLS.wine_run, TOOLS.path("FLXSCRS.SCR"), "/p", words[1]],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                if how == "killed":
+                    time.sleep(1.5)
+                    host.kill()
+                host.wait(timeout=30)
+                gone = time.monotonic()
+                try:
+                    exit_code = saver.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    exit_code = None
+                return exit_code, time.monotonic() - gone
+            finally:
+                if saver.poll() is None:
+                    saver.kill()
+                    saver.wait()
+        finally:
+            if host.poll() is None:
+                host.kill()
+            host.stdout.close()
+            host.wait()
+
+    def test_a_host_that_dies_ends_the_preview(self):
+        for how in ("exit", "killed"):
+            with self.subTest(how=how):
+                exit_code, after = self.saver_ends_with_the_host(how)
+                self.assertEqual(exit_code, 0, f"the saver was still running {after:.1f} s after its host ended")
+
+    def test_the_desktop_is_no_preview_host(self):
+        handles = TOOLS.run("previewhost.exe", "desktop").stdout.split()  # "desktop N shell N"
+        self.assertEqual(handles[0::2], ["desktop", "shell"], handles)
+        for name, handle in zip(handles[0::2], handles[1::2]):
+            if handle == "0":
+                continue  # Wine without a desktop shell has no shell window
+            with self.subTest(window=name):
+                started = time.monotonic()
+                self.assertEqual(TOOLS.run("FLXSCRS.SCR", "/p", handle, timeout=30).returncode, 0)
+                self.assertLess(time.monotonic() - started, 20)
+                self.assertIsNone(self.screen.window(TITLE))
 
 
 if __name__ == "__main__":
