@@ -1,5 +1,7 @@
 #include "anim/animfile_win32.h"
 
+#include <new>
+
 namespace floxa {
 
 namespace {
@@ -37,6 +39,25 @@ const std::uint8_t* OpenAnimationFile(MappedFile& mapped, const wchar_t* path) {
     mapped.file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     return MapOpenedFile(mapped);
+}
+
+std::optional<std::span<const std::uint8_t>> GuardedFileBytes(const MappedFile& mapped,
+                                                              std::vector<std::uint8_t>& copy) {
+    const std::span<const std::uint8_t> view = FileBytes(mapped);
+    try {
+        copy.resize(view.size());
+    } catch (const std::bad_alloc&) {
+        copy = {};
+        return view;
+    }
+    // ReadProcessMemory reports a page it cannot read instead of faulting on it.
+    SIZE_T read = 0;
+    if (!view.empty() && (!ReadProcessMemory(GetCurrentProcess(), view.data(), copy.data(), view.size(), &read) ||
+                          read != view.size())) {
+        copy = {};
+        return std::nullopt;
+    }
+    return std::span<const std::uint8_t>(copy);
 }
 
 void CloseAnimationFile(MappedFile& mapped) {

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace floxa {
 
@@ -30,5 +32,12 @@ inline std::span<const std::uint8_t> FileBytes(const MappedFile& mapped) {
     return mapped.view ? std::span<const std::uint8_t>(mapped.view, mapped.size)
                        : std::span<const std::uint8_t>{};
 }
+
+// The bytes for a window's creation to read: a copy of the view taken in one guarded read, so that
+// a file cut short since it was mapped (nothing stops that on a network share), whose view faults
+// where the file has gone, gives nothing instead of a fault halfway through the creation. Without
+// the memory for a copy, the view itself, as before. `copy` holds the bytes while they are read.
+std::optional<std::span<const std::uint8_t>> GuardedFileBytes(const MappedFile& mapped,
+                                                              std::vector<std::uint8_t>& copy);
 
 }  // namespace floxa

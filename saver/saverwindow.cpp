@@ -3,6 +3,8 @@
 // the animation's sound and closes on the first key, mouse or deactivation once it has warmed up.
 #include <windows.h>
 
+#include <vector>
+
 #include "saver/commandline.h"
 #include "saver/saver.h"
 #include "saver/screens_win32.h"
@@ -59,8 +61,12 @@ LRESULT CreateParts(Saver& saver, HWND window) {
         if (!InPreview(saver)) ui::ShowFileMissing(window);
         return Fail(saver);
     }
-    const std::span<const std::uint8_t> file = FileBytes(saver.file);
-    const auto header = ParseAnimationHeader(file);
+    // Creation reads the file from a copy, so that one cut short meanwhile cannot fault it; one
+    // that already was shows the failed state.
+    std::vector<std::uint8_t> copy;
+    const auto bytes = GuardedFileBytes(saver.file, copy);
+    const std::span<const std::uint8_t> file = bytes.value_or(std::span<const std::uint8_t>{});
+    const auto header = bytes ? ParseAnimationHeader(file) : std::nullopt;
     if (!header) {
         CloseAnimationFile(saver.file);
         return Fail(saver);

@@ -12,6 +12,7 @@
 #include "anim/frames_win32.h"
 #include "anim/palette_win32.h"
 #include "tests/support/fixtures.h"
+#include "tests/windows/cutshort.h"
 
 namespace floxa {
 namespace {
@@ -109,6 +110,26 @@ TEST_F(OpenAnimationFileTest, TwoOpenFilesEachShowTheirOwnBytes) {
     EXPECT_EQ(std::vector<std::uint8_t>(one.view, one.view + one.size), first);
     CloseAnimationFile(one);
     CloseAnimationFile(two);
+}
+
+TEST_F(OpenAnimationFileTest, TheGuardedCopyHoldsTheFileOrNothingOnceItIsCutShort) {
+    // Frames over several pages, so that a cut leaves whole pages of the view without a file.
+    const auto bytes = WriteAnimation(test::PatternAnimation(0, 200, 100, 4));
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    const auto path = Make("cut.flx", bytes);
+    MappedFile mapped;
+    ASSERT_NE(OpenAnimationFile(mapped, path.c_str()), nullptr);
+    std::vector<std::uint8_t> copy;
+    const auto whole = GuardedFileBytes(mapped, copy);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_NE(whole->data(), mapped.view);  // a copy, not the view
+    EXPECT_EQ(std::vector<std::uint8_t>(whole->begin(), whole->end()), bytes);
+
+    ASSERT_TRUE(test::CutFileShort(path, 200));
+    std::vector<std::uint8_t> after;
+    EXPECT_FALSE(GuardedFileBytes(mapped, after).has_value());
+    EXPECT_TRUE(after.empty());
+    CloseAnimationFile(mapped);
 }
 
 TEST(DecodeFramesTest, BuildsAZeroedMovableStoreOfEveryFrame) {

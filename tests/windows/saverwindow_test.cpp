@@ -13,6 +13,7 @@
 #include "sound/waveout.h"
 #include "tests/support/fixtures.h"
 #include "tests/windows/dialogcatcher.h"
+#include "tests/windows/cutshort.h"
 #include "tests/windows/refuseddevice.h"
 #include "tests/windows/saverini.h"
 #include "tests/windows/usage.h"
@@ -266,6 +267,30 @@ TEST_F(SaverWindowTest, ABoxDuringCreationLeavesTheWarmUpToRunAfterIt) {
         Pump();
         CloseAnimationFile(TheSaver().file);
     }
+}
+
+// A file cut short while creation is held up by a box (as a file on a network share can be):
+// creation reads what it had copied, and the figures show as the file was.
+TEST_F(SaverWindowTest, AFileCutShortDuringCreationIsNotReadWhereItHasGone) {
+    // Frames over several pages, so that the cut leaves whole pages of the view without a file.
+    AnimationSource s = floxa::test::PatternAnimation(0, 200, 100, 4);
+    const AnimationSource clips = WithClips();
+    s.startClip = clips.startClip;
+    s.loopClip = clips.loopClip;
+    s.endClip = clips.endClip;
+    static std::string cut;
+    cut = Make("cut.flx", WriteAnimation(s));
+    RefusedDevice device({NegotiateDeviceRate(7800)});  // the start clip's device box holds creation up
+    ASSERT_TRUE(device.Installed());
+    DialogCatcher catcher;
+    static bool wasCut = false;
+    wasCut = false;
+    catcher.whileUp = [](const CaughtBox&) { wasCut = floxa::test::CutFileShort(cut, 200); };
+    ASSERT_NE(Open(Settings(cut, "SOUND=ON\r\nFLOXING=2\r\n")), nullptr);
+    ASSERT_TRUE(wasCut);
+    EXPECT_TRUE(timerStarted_) << "creation was abandoned";
+    EXPECT_NE(TheSaver().display.frameStore, nullptr);
+    EXPECT_GE(TheSaver().sound.program.phase, 0);
 }
 
 // With a long custom wait the tenth tick is far off; 1.7 s after creation arms the window all
