@@ -17,6 +17,11 @@ wineserver -p30 2>/dev/null || true
 for dpi in 96 144 192; do bash tools/scripts/dpiprefix.sh "$dpi" >/dev/null; done
 bash tools/scripts/dualprefix.sh >/dev/null
 
+# A Windows build tree first configured with the -posix compilers keeps them in its cache, and with
+# them the thread library whose imports keep the programs from loading on Windows XP.
+if grep -q 'CMAKE_CXX_COMPILER:.*-posix' build/windows/CMakeCache.txt 2>/dev/null; then
+  rm -rf build/windows/CMakeCache.txt build/windows/CMakeFiles
+fi
 jobs=$(nproc)
 status=0
 for preset in native sanitize windows; do
