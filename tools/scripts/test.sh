@@ -9,13 +9,11 @@ cd "$here"
 bash tools/scripts/setup.sh
 source tools/scripts/services.sh
 export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
-# One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
-# One that is up already (an earlier run's, still waiting) serves as well: then this call fails.
-wineserver -p30 2>/dev/null || true
 # The prefixes at other DPIs and the one for two monitors are copies of the project's; made now,
 # before any test runs in it, they copy a prefix at rest.
-for dpi in 96 144 192; do bash tools/scripts/dpiprefix.sh "$dpi" >/dev/null; done
-bash tools/scripts/dualprefix.sh >/dev/null
+prefixes=("$WINEPREFIX")
+for dpi in 96 144 192; do prefixes+=("$(bash tools/scripts/dpiprefix.sh "$dpi")"); done
+prefixes+=("$(bash tools/scripts/dualprefix.sh)")
 
 # A Windows build tree first configured with the -posix compilers keeps them in its cache, and with
 # them the thread library whose imports keep the programs from loading on Windows XP.
@@ -27,6 +25,16 @@ status=0
 for preset in native sanitize windows; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = windows ]; then
+    # One wineserver a prefix for the whole Windows run instead of one per test program, started
+    # right before it and holding none of CTest's output: one started by a test would keep that
+    # test's output pipe open, and so the test running, until the server left. It leaves 30 s
+    # after the last program; one up already (an earlier run's, still waiting) serves as well, and
+    # then this call fails.
+    for prefix in "${prefixes[@]}"; do
+      WINEPREFIX="$prefix" wineserver -p30 >/dev/null 2>&1 </dev/null || true
+    done
+  fi
   ctest --preset "$preset" -j "$jobs" || status=1
 done
 exit $status
