@@ -10,7 +10,9 @@ bash tools/scripts/setup.sh
 source tools/scripts/services.sh
 export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
 # The prefixes at other DPIs and the one for two monitors are copies of the project's; made now,
-# before any test runs in it, they copy a prefix at rest.
+# before any test runs in it, they copy a prefix at rest. So is the one that the other Windows
+# tests run in, so that what they leave in a prefix is never what a user of demo.sh finds.
+export WINEPREFIX=$(bash tools/scripts/testprefix.sh)
 prefixes=("$WINEPREFIX")
 for dpi in 96 144 192; do prefixes+=("$(bash tools/scripts/dpiprefix.sh "$dpi")"); done
 prefixes+=("$(bash tools/scripts/dualprefix.sh)")
