@@ -15,7 +15,8 @@ export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-
 export WINEPREFIX=$(bash tools/scripts/testprefix.sh)
 prefixes=("$WINEPREFIX")
 for dpi in 96 144 192; do prefixes+=("$(bash tools/scripts/dpiprefix.sh "$dpi")"); done
-prefixes+=("$(bash tools/scripts/dualprefix.sh)")
+dual=$(bash tools/scripts/dualprefix.sh)
+prefixes+=("$dual")
 
 # A Windows build tree first configured with the -posix compilers keeps them in its cache, and with
 # them the thread library whose imports keep the programs from loading on Windows XP.
@@ -29,12 +30,14 @@ for preset in native sanitize windows; do
   cmake --build --preset "$preset" -j "$jobs"
   if [ "$preset" = windows ]; then
     # One wineserver a prefix for the whole Windows run instead of one per test program, started
-    # right before it and holding none of CTest's output: one started by a test would keep that
-    # test's output pipe open, and so the test running, until the server left. It leaves 30 s
-    # after the last program; one up already (an earlier run's, still waiting) serves as well, and
-    # then this call fails.
+    # right before it with Wine's helpers, all holding none of CTest's output: started by a test,
+    # they would keep that test's output pipe open, and so the test running, until the server
+    # left. It leaves 30 s after the last program; one up already (an earlier run's, still
+    # waiting) serves as well. The two-monitor prefix's helpers belong on its own display.
     for prefix in "${prefixes[@]}"; do
-      WINEPREFIX="$prefix" wineserver -p30 >/dev/null 2>&1 </dev/null || true
+      display=$DISPLAY
+      [ "$prefix" = "$dual" ] && display=$FLOXA_DUAL_DISPLAY
+      WINEPREFIX="$prefix" DISPLAY="$display" bash tools/scripts/wineserver-up.sh 30
     done
   fi
   ctest --preset "$preset" -j "$jobs" || status=1

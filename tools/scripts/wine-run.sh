@@ -5,8 +5,7 @@
 export WINEPREFIX WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# A wineserver that wine starts keeps this script's output open (CTest's pipe, for one) until it
-# leaves, seconds after the program; one started here, when none runs for the prefix yet, holds
-# none of it. When one runs, this call fails at once.
-wineserver -p3 >/dev/null 2>&1 </dev/null || true
+# Wine's helper processes, which the first program of a wineserver starts, would keep this
+# script's output (CTest's pipe, for one) open until the server leaves.
+bash "$(dirname "${BASH_SOURCE[0]}")/wineserver-up.sh"
 exec wine "$@"
