@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#if !FLXTOOL_ONE_THREAD
 #include <future>
+#endif
 #include <system_error>
 #include <utility>
 
@@ -67,10 +69,14 @@ bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
 
     // Each piece is written on a thread of its own while the next one decodes: the system's copy
     // into the file takes about as long as the decoding, and so overlaps it. Two buffers take turns.
+#if FLXTOOL_ONE_THREAD
+    auto finishWriting = [] {};
+#else
     std::future<int> writing;
     auto finishWriting = [&] {
         if (writing.valid()) note(writing.get());
     };
+#endif
     ResampleState resample;
     const std::uint32_t pieceBytes = PieceBytes(clipRate, deviceRate);
     int turn = 0;
@@ -84,11 +90,15 @@ bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
         }
         finishWriting();  // the piece before, whose buffer the next piece decodes into
         if (file == nullptr || !error_[clip].empty()) continue;
+#if FLXTOOL_ONE_THREAD
+        note(write(buffer, *n));
+#else
         try {
             writing = std::async(std::launch::async, write, buffer, std::size_t{*n});
         } catch (const std::system_error&) {
             note(write(buffer, *n));  // no thread to be had: written here
         }
+#endif
     }
     finishWriting();
     if (wav_ && file != nullptr && error_[clip].empty() && *decoded % 2 != 0) {

@@ -1,7 +1,9 @@
 """Measures flxwin.exe under Wine on Xvfb: the time from process start to the first frame on the
-screen, beside a bare program that shows a 40 x 40 popup (tests/bench/barepopup.cpp) in the same
-run, the two alternated, with their ratio; then the processor time the player uses while it plays,
-at frame waits of 1 and 10 (17 and 170 ms). Prints the figures; asserts nothing.
+screen, beside two bare programs in the same run, the three alternated (tests/bench/barepopup.cpp):
+one that shows a 40 x 40 popup, and one that first opens the wave device the player opens and
+queues a clip, as the player does before its first frame; with both ratios. Then the processor time
+the player uses while it plays, at frame waits of 1 and 10 (17 and 170 ms). Prints the figures;
+asserts nothing.
 
     python3 tests/bench/player_measure.py build/windows [ROUNDS]   (after tools/scripts/services.sh is sourced)
 
@@ -10,6 +12,7 @@ pays for starting it.
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -74,24 +77,27 @@ def starts(build, tools, wine_run, screen, work, rounds):
         g = s.window("barepopup")
         return g and (g[2], g[3]) == (40, 40) and bool((s.pixels(*g) == BARE_COLOUR).all())
 
-    bare = os.path.join(build, "tests", "bench", "barepopup.exe")
-    times = {"player": [], "bare": []}
+    bench = os.path.join(build, "tests", "bench")
+    programs = {
+        "player": ([wine_run, tools.path("flxwin.exe"), flx], player_shown, "FloxaForWin32"),
+        "bare": ([wine_run, os.path.join(bench, "barepopup.exe")], bare_shown, "FloxaBarePopup"),
+        "bare+sound": ([wine_run, os.path.join(bench, "barepopupsound.exe")], bare_shown, "FloxaBarePopup"),
+    }
+    times = {name: [] for name in programs}
     # One start of each first, not counted: the first programs of a run load Wine's files from disk.
     for counted in [False] + [True] * rounds:
-        took, proc = time_to_picture([wine_run, tools.path("flxwin.exe"), flx], player_shown, screen)
-        close(tools, "FloxaForWin32", proc)
-        if counted:
-            times["player"].append(took)
-        took, proc = time_to_picture([wine_run, bare], bare_shown, screen)
-        close(tools, "FloxaBarePopup", proc)
-        if counted:
-            times["bare"].append(took)
+        for name, (command, shown, window_class) in programs.items():
+            took, proc = time_to_picture(command, shown, screen)
+            close(tools, window_class, proc)
+            if counted:
+                times[name].append(took)
     for name, runs in times.items():
-        print(f"{name:6}: first picture after a median {statistics.median(runs) * 1000:.0f} ms, "
+        print(f"{name:10}: first picture after a median {statistics.median(runs) * 1000:.0f} ms, "
               f"fastest {min(runs) * 1000:.0f} ms (runs: {', '.join(f'{t * 1000:.0f}' for t in runs)})")
     # The fastest runs are the ones that other work on the machine disturbed least.
-    print(f"player / bare: {statistics.median(times['player']) / statistics.median(times['bare']):.2f} "
-          f"by the medians, {min(times['player']) / min(times['bare']):.2f} by the fastest runs")
+    for bare in ("bare", "bare+sound"):
+        print(f"player / {bare}: {statistics.median(times['player']) / statistics.median(times[bare]):.2f} "
+              f"by the medians, {min(times['player']) / min(times[bare]):.2f} by the fastest runs")
 
 
 def processor_time(tools, wine_run, screen, work):
@@ -120,8 +126,11 @@ def main(build, rounds):
     tools = e2e.Tools(wine_run, os.path.join(build, "e2e-bin"))
     screen = e2e.Screen()
     work = tempfile.mkdtemp(prefix="floxa_measure_")
-    starts(build, tools, wine_run, screen, work, rounds)
-    processor_time(tools, wine_run, screen, work)
+    try:
+        starts(build, tools, wine_run, screen, work, rounds)
+        processor_time(tools, wine_run, screen, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -19,24 +19,37 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def pids_running(name):
-    found = []
+def own_processes(root, name):
+    """The process `root` and those it started, directly or not, whose command line holds `name`:
+    a saver that someone else runs on this machine at the same time is none of ours."""
+    parents, cmdlines = {}, {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    if name.encode() in f.read():
-                        found.append(int(entry))
-            except OSError:
+                    cmdlines[int(entry)] = f.read()
+            except (OSError, IndexError, ValueError):
                 continue
-    return found
+
+    def descends(pid):
+        seen = set()
+        while pid not in (root, 0, 1) and pid not in seen:
+            seen.add(pid)
+            pid = parents.get(pid, 0)
+        return pid == root
+
+    return [pid for pid, cmdline in cmdlines.items() if name.encode() in cmdline and descends(pid)]
 
 
 def measure(wine_run, program, args, name):
     """Processor seconds the program uses in SECONDS once it has settled."""
     proc = subprocess.Popen([wine_run, program, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(3)
-    pids = pids_running(name)
+    pids = own_processes(proc.pid, name)
+    if not pids:
+        raise RuntimeError(f"{name} is not running 3 s after its start")
     before = sum(cpu_seconds(p) for p in pids)
     time.sleep(SECONDS)
     used = sum(cpu_seconds(p) for p in pids) - before

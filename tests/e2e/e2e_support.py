@@ -1,9 +1,11 @@
 """Helpers for the end-to-end tests: Windows programs under Wine, and what they play recorded
 from a PulseAudio null sink of the test's own."""
 
+import atexit
 import collections
 import contextlib
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -12,6 +14,14 @@ import time
 import numpy as np
 
 RATE = 44100
+
+
+def temporary_folder(prefix):
+    """A folder of the test program's own among the system's temporary files, removed with all it
+    holds when the program ends, however its tests went."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, True)
+    return path
 
 
 class Tools:

@@ -7,7 +7,6 @@ says what the prefix's programs see of the DPI and whether they count as DPI-awa
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -35,7 +34,7 @@ def blocks(pixels, f):
 class PlayerAtEachDpi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_dpi_")
+        cls.dir = e2e.temporary_folder("floxa_dpi_")
         cls.flx = os.path.join(cls.dir, "dpi.flx")
         store = os.path.join(cls.dir, "store.raw")
         for args in (("makedpifixture.exe", cls.flx), ("flxtool.exe", "frames", cls.flx, "--raw", store)):

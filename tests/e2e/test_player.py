@@ -5,7 +5,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -31,7 +30,7 @@ class Watching:
 
     @classmethod
     def load(cls, kind):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_player_")
+        cls.dir = e2e.temporary_folder("floxa_player_")
         cls.flx = os.path.join(cls.dir, "player.flx")
         for args in (("makefixture.exe", kind, cls.flx),
                      ("flxtool.exe", "frames", cls.flx, "--raw", os.path.join(cls.dir, "store.raw")),
@@ -189,7 +188,7 @@ class FileCutShortWhilePlaying(Watching, unittest.TestCase):
 
 def decoded_clips(flx, rates):
     """The clips as the programs decode them, by flxtool, at the recording's rate."""
-    out = tempfile.mkdtemp(prefix="floxa_clips_")
+    out = e2e.temporary_folder("floxa_clips_")
     done = TOOLS.run("flxtool.exe", "sound", flx, "--raw", "--out", out)
     assert done.returncode == 0, done.stderr
     clips = {}
@@ -205,7 +204,7 @@ class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_switch_")
+        cls.dir = e2e.temporary_folder("floxa_switch_")
         cls.a = os.path.join(cls.dir, "a.flx")
         cls.b = os.path.join(cls.dir, "b.flx")
         for kind, path in (("player", cls.a), ("other", cls.b)):
@@ -280,7 +279,7 @@ class NamesInAnyScript(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_names_")
+        cls.dir = e2e.temporary_folder("floxa_names_")
         made = {}
         for kind in ("player", "other"):
             made[kind] = os.path.join(cls.dir, f"{kind}.flx")

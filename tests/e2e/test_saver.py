@@ -6,7 +6,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -65,7 +64,7 @@ def move_pointer(x, y):
 class SaverEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_saver_")
+        cls.dir = e2e.temporary_folder("floxa_saver_")
         cls.flx = os.path.join(cls.dir, "saver.flx")
         for args in (("makefixture.exe", "saver", cls.flx), ("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)):
             done = TOOLS.run(*args)
@@ -185,7 +184,7 @@ class PreviewEndToEnd(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_preview_")
+        cls.dir = e2e.temporary_folder("floxa_preview_")
         cls.flx = os.path.join(cls.dir, "saver.flx")
         done = TOOLS.run("makefixture.exe", "saver", cls.flx)
         assert done.returncode == 0, done.stderr

@@ -7,7 +7,6 @@ what it always was."""
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -23,7 +22,7 @@ FIGURES = 8
 class SaverAtEachDpi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_saver_dpi_")
+        cls.dir = e2e.temporary_folder("floxa_saver_dpi_")
         cls.flx = os.path.join(cls.dir, "saver.flx")
         done = TOOLS.run("makefixture.exe", "saver", cls.flx)
         assert done.returncode == 0, done.stderr

@@ -6,7 +6,6 @@ both, and every figure read back from the X display lies wholly on one monitor, 
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -38,7 +37,7 @@ class SaverAcrossMonitors(unittest.TestCase):
         # This process reads the same display back, and xdotool moves its pointer.
         os.environ["DISPLAY"] = dual
         env = dict(os.environ, WINEPREFIX=prefix)
-        cls.dir = tempfile.mkdtemp(prefix="floxa_monitors_")
+        cls.dir = e2e.temporary_folder("floxa_monitors_")
         cls.flx = os.path.join(cls.dir, "saver.flx")
         done = TOOLS.run("makefixture.exe", "saver", cls.flx, env=env)
         assert done.returncode == 0, done.stderr

@@ -4,7 +4,6 @@ PCM that flxtool decodes from the same file."""
 
 import os
 import sys
-import tempfile
 import unittest
 
 import e2e_support as e2e
@@ -15,7 +14,7 @@ TOOLS = None
 class SoundProgramRecording(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_sound_")
+        cls.dir = e2e.temporary_folder("floxa_sound_")
         cls.flx = os.path.join(cls.dir, "sound.flx")
         made = TOOLS.run("makefixture.exe", "sound", cls.flx)
         assert made.returncode == 0, made.stderr

@@ -91,7 +91,10 @@ TEST(PlayerSoak, SwitchingFilesHundredsOfTimesLeaksNothing) {
 
     DestroyWindow(controller);
     UnregisterClassA(kAnimationClass, GetModuleHandleA(nullptr));
-    for (const auto& f : files) DeleteFileA(f.c_str());
+    // A stopped player keeps its file open until it opens another or its process ends; this process
+    // goes on, so the file is let go here, or it could not be deleted.
+    CloseAnimationFile(ThePlayer().file);
+    for (const auto& f : files) EXPECT_TRUE(DeleteFileA(f.c_str())) << f;
 }
 
 }  // namespace

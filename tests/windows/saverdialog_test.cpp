@@ -71,10 +71,14 @@ std::string TempFile(const std::string& leaf) {
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // A file by a name in any script, in the temporary folder; the dialog does not read it.
-std::wstring TempFileNamed(const std::wstring& leaf) {
+std::wstring TempPathNamed(const std::wstring& leaf) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
-    const std::wstring path = std::wstring(dir) + L"floxa_saver_" + std::to_wstring(GetCurrentProcessId()) + L"_" + leaf;
+    return std::wstring(dir) + L"floxa_saver_" + std::to_wstring(GetCurrentProcessId()) + L"_" + leaf;
+}
+
+std::wstring TempFileNamed(const std::wstring& leaf) {
+    const std::wstring path = TempPathNamed(leaf);
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
@@ -226,8 +230,10 @@ TEST(SaverDialog, BrowsingSetsTheFileNameEditOnly) {
 // which OK would cut short.
 TEST(SaverDialog, BrowsingKeepsOnlyNamesTheAnsiSettingsCanHold) {
     ASSERT_EQ(GetACP(), 1252u) << "the cases are written for the Western code page, as LC_ALL=C.UTF-8 gives";
-    // A leaf that any file system here takes, in a path that passes 255 characters with the folder.
-    const std::wstring longLeaf = std::wstring(220, L'x') + L".flx";
+    // A leaf that any file system here takes, in a path of 257 characters: past the 255 that the
+    // settings hold, within the open dialog's MAX_PATH, whatever the folder and the process id
+    // (Wine's grow with every process its server has run) add before the leaf.
+    const std::wstring longLeaf = std::wstring(257 - TempPathNamed(L".flx").size(), L'x') + L".flx";
     const struct {
         const char* what;
         const wchar_t* leaf;

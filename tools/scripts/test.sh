@@ -9,21 +9,39 @@ cd "$here"
 bash tools/scripts/setup.sh
 source tools/scripts/services.sh
 export WINEPREFIX=$(bash tools/scripts/wineprefix.sh) WINEARCH=win32 WINEDEBUG=-all
-# One wineserver for the whole run instead of one per test program; it leaves 30 s after the last.
-# One that is up already (an earlier run's, still waiting) serves as well: then this call fails.
-wineserver -p30 2>/dev/null || true
 # The prefixes at other DPIs, the one for two monitors and the one for the Japanese code page are
-# copies of the project's; made now,
-# before any test runs in it, they copy a prefix at rest.
-for dpi in 96 144 192; do bash tools/scripts/dpiprefix.sh "$dpi" >/dev/null; done
-bash tools/scripts/dualprefix.sh >/dev/null
-bash tools/scripts/japaneseprefix.sh >/dev/null
+# copies of the project's; made now, before any test runs in it, they copy a prefix at rest. So is
+# the one that the other Windows tests run in, so that what they leave in a prefix is never what a
+# user of demo.sh finds.
+export WINEPREFIX=$(bash tools/scripts/testprefix.sh)
+prefixes=("$WINEPREFIX")
+for dpi in 96 144 192; do prefixes+=("$(bash tools/scripts/dpiprefix.sh "$dpi")"); done
+dual=$(bash tools/scripts/dualprefix.sh)
+prefixes+=("$dual")
+prefixes+=("$(bash tools/scripts/japaneseprefix.sh)")
 
+# A Windows build tree first configured with the -posix compilers keeps them in its cache, and with
+# them the thread library whose imports keep the programs from loading on Windows XP.
+if grep -q 'CMAKE_CXX_COMPILER:.*-posix' build/windows/CMakeCache.txt 2>/dev/null; then
+  rm -rf build/windows/CMakeCache.txt build/windows/CMakeFiles
+fi
 jobs=$(nproc)
 status=0
 for preset in native sanitize windows; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = windows ]; then
+    # One wineserver a prefix for the whole Windows run instead of one per test program, started
+    # right before it with Wine's helpers, all holding none of CTest's output: started by a test,
+    # they would keep that test's output pipe open, and so the test running, until the server
+    # left. It leaves 30 s after the last program; one up already (an earlier run's, still
+    # waiting) serves as well. The two-monitor prefix's helpers belong on its own display.
+    for prefix in "${prefixes[@]}"; do
+      display=$DISPLAY
+      [ "$prefix" = "$dual" ] && display=$FLOXA_DUAL_DISPLAY
+      WINEPREFIX="$prefix" DISPLAY="$display" bash tools/scripts/wineserver-up.sh 30
+    done
+  fi
   ctest --preset "$preset" -j "$jobs" || status=1
 done
 exit $status
