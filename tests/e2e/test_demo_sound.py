@@ -5,7 +5,6 @@ the clips in their order."""
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -44,7 +43,7 @@ class DemoSound:
 
     @classmethod
     def decode_clips(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_demo_sound_")
+        cls.dir = e2e.temporary_folder("floxa_demo_sound_")
         decoded = TOOLS.run("flxtool.exe", "sound", DEMO, "--raw", "--out", cls.dir)
         assert decoded.returncode == 0, decoded.stderr
         cls.clips = {}
@@ -53,10 +52,6 @@ class DemoSound:
             words = rest.split()
             with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
                 cls.clips[name] = e2e.resample(f.read(), int(words[words.index("deviceRate") + 1]))
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["rm", "-rf", cls.dir])
 
     def test_no_burst_at_full_scale(self):
         runs = full_scale_runs(self.recording, e2e.RATE // 1000)

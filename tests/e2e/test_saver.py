@@ -3,9 +3,9 @@ the X display, the pointer moved through the X server, the sound recorded from a
 test's own, and the control panel's preview in a window of a stand-in host."""
 
 import os
-import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -228,7 +228,7 @@ class PreviewHostGoneOrNone(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_preview_gone_")
+        cls.dir = e2e.temporary_folder("floxa_preview_gone_")
         cls.flx = os.path.join(cls.dir, "saver.flx")
         done = TOOLS.run("makefixture.exe", "saver", cls.flx)
         assert done.returncode == 0, done.stderr
@@ -239,7 +239,6 @@ class PreviewHostGoneOrNone(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.settings.restore()
-        shutil.rmtree(cls.dir, ignore_errors=True)
 
     def saver_ends_with_the_host(self, how):
         args = [TOOLS.wine_run, TOOLS.path("previewhost.exe"), "1500"] + (["exit"] if how == "exit" else [])

@@ -57,7 +57,7 @@ class PrivateSoundServer:
 class ServerStopsDuringTheEndClip(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="floxa_stuck_flx_")
+        cls.dir = e2e.temporary_folder("floxa_stuck_flx_")
         cls.flx = os.path.join(cls.dir, "longend.flx")
         made = TOOLS.run("makefixture.exe", "longend", cls.flx)
         assert made.returncode == 0, made.stderr
@@ -83,7 +83,6 @@ class ServerStopsDuringTheEndClip(unittest.TestCase):
                 if player.poll() is None:
                     player.kill()
                     player.wait()
-        shutil.rmtree(cls.dir, ignore_errors=True)
 
     def test_the_player_ends_after_the_clip_and_its_grace(self):
         print(f"\nthe player ended {self.took:.1f} s after the server stopped", file=sys.stderr)
