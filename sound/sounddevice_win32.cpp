@@ -27,7 +27,8 @@ bool WinmmSoundDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data,
 
 bool WinmmSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate,
                                  std::int32_t loopCount) {
-    // The buffer stays locked while the device reads it; the program unlocks it once stopped.
+    // Locked from the voice's opening to its stop, as the program has it; the device itself plays
+    // the voice's own widened copy.
     const void* data = GlobalLock(pcm_[clip]);
     if (data == nullptr) return false;
     voice_.headerBlock = floxa::OpenVoice(voice_.device, window_, data, pcmLength, deviceRate, loopCount);
@@ -55,31 +56,20 @@ void WinmmSoundDevice::StopVoice() {
 
 namespace {
 
-struct Abandoned {
-    WaveVoice voice;
-    HGLOBAL pcm;
-};
-
 DWORD WINAPI StopAbandoned(void* parameter) {
-    auto* abandoned = static_cast<Abandoned*>(parameter);
-    floxa::StopVoice(abandoned->voice.device, abandoned->voice.headerBlock);
-    if (abandoned->pcm) {
-        GlobalUnlock(abandoned->pcm);
-        GlobalFree(abandoned->pcm);
-    }
-    delete abandoned;
+    auto* voice = static_cast<WaveVoice*>(parameter);
+    floxa::StopVoice(voice->device, voice->headerBlock);
+    delete voice;
     return 0;
 }
 
 }  // namespace
 
-void WinmmSoundDevice::AbandonVoice(Clip clip) {
-    auto* abandoned = new (std::nothrow) Abandoned{voice_, pcm_[clip]};
-    // The buffer is the stopping thread's now; without one it stays where it is, open and
-    // locked, as that is all that can be done without waiting on the device.
-    pcm_[clip] = nullptr;
+void WinmmSoundDevice::AbandonVoice(Clip) {
+    // The voice plays from its own block, which the stop frees; the clip's buffer stays here.
+    auto* abandoned = new (std::nothrow) WaveVoice(voice_);
     voice_ = {};
-    if (abandoned == nullptr) return;
+    if (abandoned == nullptr) return;  // left open: all that can be done without waiting on it
     HANDLE thread = CreateThread(nullptr, 0, StopAbandoned, abandoned, 0, nullptr);
     if (thread) {
         CloseHandle(thread);

@@ -36,8 +36,8 @@ public:
     bool CopyDone(int copy) override;
     bool FinishVoiceIfDone() override;
     void StopVoice() override;
-    // Stops the voice on a thread of its own, which then frees the clip's buffer: a device that
-    // no longer answers blocks that thread, not the window's, and the process can still end.
+    // Stops the voice on a thread of its own: a device that no longer answers blocks that thread,
+    // not the window's, and the process can still end.
     void AbandonVoice(Clip clip) override;
     void UnlockPcm(Clip clip) override;
     std::uint32_t Milliseconds() override { return GetTickCount(); }

@@ -50,7 +50,7 @@ public:
     // Cuts the buffer off at once and closes the voice.
     virtual void StopVoice() = 0;
     // Lets go of a voice that the device stopped answering for, without waiting on the device
-    // again: it is stopped when the device answers, and the clip's buffer stays until then.
+    // again: it is stopped when the device answers.
     virtual void AbandonVoice(Clip clip) = 0;
     virtual void UnlockPcm(Clip clip) = 0;
     // For the end clip's wait: a millisecond clock, and a pause of about `ms` milliseconds.

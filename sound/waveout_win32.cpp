@@ -1,6 +1,5 @@
 #include "sound/waveout_win32.h"
 
-#include <cstring>
 
 #include "winui/boxes_win32.h"
 
@@ -15,22 +14,28 @@ static_assert(kWaveHeaderSize == 32);
 // completion. It cannot loop instead: Wine then gives back none of the headers queued before it.
 constexpr DWORD kSilenceMs = 1000;
 
-// The block's layout: the headers, then the silence.
+// The device plays 16-bit samples, each clip's 8-bit PCM widened when its voice opens. Whatever
+// fills a gap with zero bytes then fills it with silence: Wine's PulseAudio driver does so after
+// an underflow, which a starved sound thread on a busy machine can bring about mid-clip however
+// much is queued, and in 8-bit PCM a zero is the lowest level, a loud burst.
+constexpr WORD kSampleBytes = 2;
+
+// The block's layout: the headers, the clip's samples, then the silence (zero samples).
 struct VoiceHeaders {
-    WAVEHDR copy[kLoopCopies];  // over the clip's buffer
-    WAVEHDR silence;            // over the bytes that follow this record
+    WAVEHDR copy[kLoopCopies];  // over the clip's samples
+    WAVEHDR silence;
 };
 
-DWORD SilenceBytes(std::uint32_t rate) { return static_cast<DWORD>(std::uint64_t{rate} * kSilenceMs / 1000); }
+std::uint64_t SilenceSamples(std::uint32_t rate) { return std::uint64_t{rate} * kSilenceMs / 1000; }
 
 PCMWAVEFORMAT Format(std::uint32_t rate) {
     PCMWAVEFORMAT format{};
     format.wf.wFormatTag = WAVE_FORMAT_PCM;
     format.wf.nChannels = 1;
     format.wf.nSamplesPerSec = rate;
-    format.wf.nAvgBytesPerSec = rate;
-    format.wf.nBlockAlign = 1;
-    format.wBitsPerSample = 8;
+    format.wf.nAvgBytesPerSec = rate * kSampleBytes;
+    format.wf.nBlockAlign = kSampleBytes;
+    format.wBitsPerSample = 8 * kSampleBytes;
     return format;
 }
 
@@ -70,24 +75,28 @@ std::uint32_t NegotiateDeviceRate(std::uint32_t rate) { return NegotiateDeviceRa
 
 HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t byteCount, std::uint32_t rate,
                   std::int32_t loopCount) {
-    const DWORD silenceBytes = SilenceBytes(rate);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(VoiceHeaders) + silenceBytes);
+    const std::uint64_t clipBytes = std::uint64_t{byteCount} * kSampleBytes;
+    const std::uint64_t silenceBytes = SilenceSamples(rate) * kSampleBytes;
+    const std::uint64_t blockBytes = sizeof(VoiceHeaders) + clipBytes + silenceBytes;
+    if (blockBytes > 0x7FFFFFFF) return nullptr;  // more than a 32-bit process can hold
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(blockBytes));
     if (block == nullptr) return nullptr;
     auto* headers = static_cast<VoiceHeaders*>(GlobalLock(block));
     if (headers == nullptr) {
         GlobalFree(block);
         return nullptr;
     }
+    auto* samples = reinterpret_cast<std::int16_t*>(headers + 1);
+    const auto* pcm = static_cast<const std::uint8_t*>(data);
+    for (std::uint32_t i = 0; i < byteCount; ++i) samples[i] = static_cast<std::int16_t>((pcm[i] - 128) * 256);
     for (WAVEHDR& h : headers->copy) {
-        h.lpData = static_cast<LPSTR>(const_cast<void*>(data));
-        h.dwBufferLength = byteCount;
+        h.lpData = reinterpret_cast<LPSTR>(samples);
+        h.dwBufferLength = static_cast<DWORD>(clipBytes);
         h.dwFlags = 0;  // no WHDR_BEGINLOOP: every write plays the buffer once, whatever dwLoops says
         h.dwLoops = static_cast<DWORD>(loopCount);
     }
-    auto* quiet = reinterpret_cast<BYTE*>(headers + 1);
-    std::memset(quiet, 0x80, silenceBytes);  // the middle level of unsigned 8-bit PCM
-    headers->silence.lpData = reinterpret_cast<LPSTR>(quiet);
-    headers->silence.dwBufferLength = silenceBytes;
+    headers->silence.lpData = reinterpret_cast<LPSTR>(samples + byteCount);  // zeroed by the allocation
+    headers->silence.dwBufferLength = static_cast<DWORD>(silenceBytes);
 
     const PCMWAVEFORMAT format = Format(rate);
     if (waveOutOpen(&device, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format),

@@ -82,10 +82,14 @@ class DemoSound:
         self.assertLess(e2e.rms(self.recording[ends[0] + len(self.clips["end"]) + e2e.RATE // 20:]), 0.01)
 
     def test_loop_passes_follow_each_other_without_a_gap(self):
+        # Where one pass meets the next, reckoned from the last tenth of a second heard of the
+        # first: a stutter of the sound output inside a pass, which a starved sound thread can
+        # bring on a machine this busy, moves the rest of the pass but opens no gap between passes.
         loops, _ = e2e.passes(self.recording, self.clips["loop"])
         length = len(self.clips["loop"])
-        gaps_ms = [(b.first - a.first - length) * 1000 / e2e.RATE for a, b in zip(loops, loops[1:])]
-        self.assertTrue(gaps_ms and all(abs(g) < 10 for g in gaps_ms), [round(g, 1) for g in gaps_ms])
+        seams_ms = [(b.first - (a.end - e2e.CHUNK + length - a.heard[-1] * e2e.CHUNK)) * 1000 / e2e.RATE
+                    for a, b in zip(loops, loops[1:])]
+        self.assertTrue(seams_ms and all(abs(g) < 10 for g in seams_ms), [round(g, 1) for g in seams_ms])
 
 
 class DemoInThePlayer(DemoSound, unittest.TestCase):

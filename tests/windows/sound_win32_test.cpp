@@ -98,8 +98,10 @@ TEST_F(VoiceTest, PlaysOncePerWriteAndFinishesOnlyWhenPlayedOut) {
     const DWORD written = GetTickCount();
     WAVEHDR* header = WriteVoice(device, block, 0);
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->lpData, reinterpret_cast<const char*>(pcm_.data()));
-    EXPECT_EQ(header->dwBufferLength, pcm_.size());
+    // The clip as 16-bit samples of the voice's own, the middle level 128 at 0.
+    ASSERT_EQ(header->dwBufferLength, 2 * pcm_.size());
+    const auto* samples = reinterpret_cast<const std::int16_t*>(header->lpData);
+    for (std::size_t i = 0; i < pcm_.size(); ++i) ASSERT_EQ(samples[i], (pcm_[i] - 128) * 256) << i;
     EXPECT_EQ(header->dwLoops, 1u);
     EXPECT_TRUE(header->dwFlags & WHDR_PREPARED);
     EXPECT_FALSE(header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP));
