@@ -9,43 +9,24 @@
 # HKLM\...\Hardware Profiles\Current\Software\Fonts "LogPixels", the value a new prefix has. Both
 # are set, so that whichever a Wine release reads, and its fonts, agree.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/prefixcopy.sh"
+source "$(dirname "$0")/prefixcopy.sh"
 
 usage() { echo "usage: dpiprefix.sh DPI   (a whole number from 96 to 960)" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 dpi="$1"
 [[ "$dpi" =~ ^[1-9][0-9]{1,2}$ ]] && [ "$dpi" -ge 96 ] && [ "$dpi" -le 960 ] || usage
 
-# The project's prefix for this XDG_CACHE_HOME, whatever WINEPREFIX the caller has set.
-base="$(env -u WINEPREFIX bash "$here/wineprefix.sh")"
-target="$base-dpi$dpi"
-marker="$target/floxa-dpi"
-
-exec 9>"$target.lock"
-flock 9
-if [ "$(cat "$marker" 2>/dev/null)" != "$dpi" ]; then
-  # Made under a name of its own and renamed when whole, so a failed or cut-off run leaves no
-  # half-made prefix behind under the name the tests use.
-  making="$target.making"
-  rm -rf "$making" "$target"
-  floxa_copy_prefix "$base" "$making"
-  (
-    export WINEPREFIX="$making" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    export DISPLAY=
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-      /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wineserver -w
-  )
+at_dpi() {
+  floxa_in_copy "$1" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
+  floxa_in_copy "$1" wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$dpi" /f
+  local hex hive
   hex="$(printf '%08x' "$dpi")"
   for hive in user.reg system.reg; do
-    if ! grep -q "\"LogPixels\"=dword:$hex" "$making/$hive"; then
-      echo "dpiprefix.sh: could not set LogPixels to $dpi in $making/$hive" >&2
+    if ! grep -q "\"LogPixels\"=dword:$hex" "$1/$hive"; then
+      echo "dpiprefix.sh: could not set LogPixels to $dpi in $1/$hive" >&2
       exit 1
     fi
   done
-  echo "$dpi" >"$making/floxa-dpi"
-  mv -T "$making" "$target"
-fi
-echo "$target"
+}
+floxa_prefix_copy "dpi$dpi" "dpi-$dpi" at_dpi
