@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "sound/adpcm.h"
 #include "tests/native/toolrun.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pngbytes.h"
@@ -97,6 +98,132 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
         EXPECT_EQ(r.out, "") << c.args;
         EXPECT_EQ(Names(), before) << c.args;
         EXPECT_EQ(ReadBytes(out), old);
+    }
+}
+
+// The names the temporary files once had, ".LEAF.partPID", for the next few hundred process
+// numbers: where a user on the same machine could have planted links before the tool started.
+void PlantLinks(const fs::path& output, const fs::path& victim) {
+    std::ifstream last("/proc/sys/kernel/ns_last_pid");
+    long pid = 0;
+    last >> pid;
+    for (long n = pid + 1; n < pid + 400; ++n) {
+        for (const char* extra : {"", ".wav", ".log"}) {
+            std::error_code ignored;
+            const std::string leaf = "." + output.filename().string() + ".part" + std::to_string(n) + extra;
+            fs::create_symlink(victim, output.parent_path() / leaf, ignored);
+        }
+    }
+}
+
+// Every output of every command, with links planted at the old temporary names and the output's
+// own name a link: the file the links lead to is never written, and the output is a file of its
+// own where the link was.
+TEST_F(Hostile, ALinkPlantedAtATemporaryNameOrAtTheOutputIsNotWrittenThrough) {
+    AnimationSource s = test::PatternAnimation(0, 6, 4, 3);
+    AdpcmState state;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.2, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 7800)), 2};
+    const std::string flx = Write("a.flx", WriteAnimation(s));
+    ASSERT_EQ(Tool("frames " + flx + " --png " + Path("pictures")).code, 0);
+    const std::string pictures = Path("pictures/frame000.png") + " " + Path("pictures/frame001.png");
+    struct Case {
+        std::string args;  // OUT stands for the output's path
+        std::string output;
+    };
+    const Case cases[] = {
+        {"pack -o OUT " + pictures, "made/out.flx"},
+        {"export " + flx + " --gif OUT", "made/out.gif"},
+        {"export " + flx + " --video OUT --seconds 1", "made/out.mp4"},
+        {"export " + flx + " --video OUT --seconds 1", "made/out.webm"},
+        {"frames " + flx + " --raw OUT", "made/out.raw"},
+        {"frames " + flx + " --png " + Path("made"), "made/frame001.png"},
+        {"sound " + flx + " --out " + Path("made"), "made/loop.wav"},
+        {"sound " + flx + " --out " + Path("made") + " --raw", "made/start.raw"},
+    };
+    // An animation file, so that pack would replace it; its copy shows whether it was touched.
+    const auto victimBytes = WriteAnimation(test::PatternAnimation(0, 2, 2, 2));
+    const std::string victim = Write("victim.flx", victimBytes);
+    for (const Case& c : cases) {
+        fs::remove_all(Path("made"));
+        fs::create_directory(Path("made"));
+        const fs::path output = Path(c.output);
+        fs::create_symlink(victim, output);
+        PlantLinks(output, victim);
+        std::string args = c.args;
+        if (const auto at = args.find("OUT"); at != std::string::npos) args.replace(at, 3, output.string());
+        const auto r = Tool(args);
+        ASSERT_EQ(r.code, 0) << args << ": " << r.err;
+        EXPECT_EQ(ReadBytes(victim), victimBytes) << args;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output))) << args;
+        EXPECT_GT(fs::file_size(output), 0u) << args;
+        for (const auto& entry : fs::directory_iterator(Path("made"))) {
+            const std::string leaf = entry.path().filename().string();
+            if (leaf.find(".part") == std::string::npos) continue;
+            // Only the links planted are left, each still leading where it led.
+            EXPECT_TRUE(fs::is_symlink(entry.path())) << args << ": " << leaf;
+            EXPECT_EQ(fs::read_symlink(entry.path()), victim) << args << ": " << leaf;
+        }
+    }
+}
+
+// An export that is interrupted or told to end removes its temporary files, stops ffmpeg if it
+// runs, and ends by the signal, as it would without them.
+TEST_F(Hostile, AnExportStoppedBySignalLeavesNoTemporaryAndNoFfmpegRunning) {
+    const std::string flx = Write("a.flx", WriteAnimation(test::PatternAnimation(0, 1000, 1000, 2)));
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+    };
+    const std::string tool = FLXTOOL_PATH;
+    const Case cases[] = {
+        {{tool, "export", flx, "--gif", Path("a.gif"), "--scale", "64"}, SIGINT},
+        {{tool, "export", flx, "--gif", Path("a.gif"), "--scale", "64"}, SIGTERM},
+        {{tool, "export", flx, "--video", Path("a.mp4"), "--scale", "2", "--seconds", "3600"}, SIGINT},
+        {{tool, "export", flx, "--video", Path("a.webm"), "--scale", "2", "--seconds", "3600"}, SIGTERM},
+    };
+    const std::set<std::string> before = Names();
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        // Started with the signals at their defaults, whatever the test runner left ignored.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+        // Once the work is under way: the GIF's temporary there, or ffmpeg writing its log.
+        const bool video = c.args[3] == "--video";
+        bool started = false;
+        for (int i = 0; i < 600 && !started; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+                const std::string leaf = entry.path().filename().string();
+                started = started || (video ? leaf == "ffmpeg.log" : leaf.find(".part") != std::string::npos);
+            }
+        }
+        EXPECT_TRUE(started) << c.args[4];
+        if (video) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // ffmpeg well into its work
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status)) << c.args[4] << ": status " << status;
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        }
+        EXPECT_EQ(Names(), before) << c.args[4];
+        // No process is left whose command line names this test's files.
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string command = ReadText(entry.path() / "cmdline");
+            EXPECT_EQ(command.find(dir_.string()), std::string::npos) << entry.path() << ": " << command;
+        }
     }
 }
 
