@@ -255,11 +255,11 @@ int Pack(const PackOptions& options) {
     if (!WriteOutputFile(options.out, file, error)) return Fail(options.out, error);
     for (const std::string& note : notes) std::puts(note.c_str());
     // One picture is stored twice; saying "2 frames" would have the user look for the second.
-    const std::string frames = different == 1 ? "1 frame (stored twice, as the programs decode at least two)"
-                                              : std::to_string(count) + " frames";
-    std::printf("%s: %s of %u x %u, %s, sequence of %zu looping from %u, wait %u\n", options.out.c_str(),
-                frames.c_str(), width, height, source.pixelFormat == 1 ? "4-bit" : "8-bit", source.sequence.size(),
-                options.loopStart, options.wait);
+    const std::string frames = (different == 1 ? "1 frame" : std::to_string(count) + " frames") + " of " +
+                               std::to_string(width) + " x " + std::to_string(height) +
+                               (different == 1 ? " (stored twice, as the programs decode at least two)" : "");
+    std::printf("%s: %s, %s, sequence of %zu looping from %u, wait %u\n", options.out.c_str(), frames.c_str(),
+                source.pixelFormat == 1 ? "4-bit" : "8-bit", source.sequence.size(), options.loopStart, options.wait);
     if (different < packed.frameOf.size()) {
         std::printf("pictures that repeat an earlier one, stored once: %zu\n", packed.frameOf.size() - different);
     }
