@@ -26,6 +26,14 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::ReadText;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 const std::vector<std::uint8_t> kBlackWhite = {0, 0, 0, 255, 255, 255};
 
 class Hostile : public test::ToolTest {
@@ -57,6 +65,7 @@ constexpr std::uint64_t kMiB = 1024;  // in the KiB that ulimit counts
 // What cannot fit is refused in one line, exit 1, under the memory a user might give it, with no
 // temporary file left and an earlier output as it was.
 TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     // A palette PNG that claims 65535 x 65535 over a few bytes of data.
     const std::string lie = Path("lie.png");
     ASSERT_TRUE(test::WritePng(lie, test::PngWithData({65535, 65535, 8, 3, kBlackWhite}, std::vector<std::uint8_t>(60, 0))));
