@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,13 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     const bool mp4 = path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
     const bool webm = path.size() >= 5 && path.compare(path.size() - 5, 5, ".webm") == 0;
     if (!mp4 && !webm) return error = "names neither an .mp4 nor a .webm file", false;
+    // ffmpeg takes no raw picture of (width + 128) x (height + 128) from INT_MAX / 8 on; said here
+    // in our words rather than its own, after a sound track made for nothing.
+    if ((std::uint64_t{show.width} + 128) * (show.height + 128) >= INT_MAX / 8) {
+        return error = "frames of " + std::to_string(show.width) + " x " + std::to_string(show.height) +
+                       " are larger than ffmpeg takes; give a smaller --scale",
+               false;
+    }
 
     // ffmpeg opens its outputs as it likes (following links, truncating): they go into a folder of
     // our own, which nobody else can put anything into, and the video is moved out once whole.

@@ -92,7 +92,7 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
         // file size limit it cannot keep to; ffmpeg takes no frame of that size.
         {"export " + flx + " --gif " + Path("a.gif") + " --scale 64", 3072 * kMiB, Path("a.gif") + ": cannot be written: ",
          " && ulimit -f 4096 && trap \"\" XFSZ"},
-        {"export " + flx + " --video " + Path("a.mp4") + " --scale 64", 3072 * kMiB, Path("a.mp4") + ": ffmpeg failed: "},
+        {"export " + flx + " --video " + Path("a.mp4") + " --scale 64", 3072 * kMiB, Path("a.mp4") + ": frames of 64000 x 64000 are larger than ffmpeg takes; give a smaller --scale"},
         // The loop clip's hour of sound does not fit in 100 MiB.
         {"export " + flx + " --video " + Path("b.mp4") + " --seconds 3600", 100 * kMiB, flx + ": does not fit in memory"},
     };
