@@ -210,9 +210,11 @@ TemporaryFolder::~TemporaryFolder() {
         std::remove(name.c_str());
         Unregister(slot);
     }
+    // Whatever else the child left there goes too: the folder is ours alone, and remove_all
+    // removes a link inside it, not what the link leads to.
     if (!folder_.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(folder_, ignored);
+        std::filesystem::remove_all(folder_, ignored);
     }
     Unregister(slot_);
 }
