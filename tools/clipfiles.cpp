@@ -13,6 +13,10 @@
 #include "tools/flxtool.h"
 #include "tools/outputfile.h"
 
+#if defined(_WIN32)
+#define fdopen _fdopen
+#endif
+
 namespace floxa::tool {
 
 namespace {
@@ -33,12 +37,6 @@ std::string WriteError(int cause) { return "cannot be written: " + std::string(s
 ClipFileDevice::ClipFileDevice(std::set<std::uint32_t> acceptedRates, std::array<std::string, 3> paths, bool wav)
     : SilentDevice(std::move(acceptedRates)), paths_(std::move(paths)), wav_(wav) {}
 
-ClipFileDevice::~ClipFileDevice() {
-    for (const std::string& temporary : temporary_) {
-        if (!temporary.empty()) DiscardOutput(temporary);
-    }
-}
-
 bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
                                 std::uint32_t deviceRate, std::uint32_t& length) {
     const auto decoded = DecodedLength(static_cast<std::uint32_t>(data.size()), clipRate, deviceRate);
@@ -52,9 +50,12 @@ bool ClipFileDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
     if (wav_ && *decoded > UINT32_MAX - 37) {
         error_[clip] = "too long for a WAV file; try --raw";
     } else {
-        temporary_[clip] = TemporaryName(paths_[clip]);
-        file = std::fopen(temporary_[clip].c_str(), "wb");
-        if (file == nullptr) error_[clip] = WriteError(errno);
+        outputs_[clip] = std::make_unique<OutputFile>(paths_[clip]);
+        if (outputs_[clip]->Open(error_[clip])) {
+            file = fdopen(outputs_[clip]->Descriptor(), "wb");
+            if (file == nullptr) error_[clip] = WriteError(errno);
+            else outputs_[clip]->ReleaseDescriptor();  // fclose closes it
+        }
     }
     auto note = [&](int cause) {
         if (cause != 0 && error_[clip].empty()) error_[clip] = WriteError(cause);
@@ -116,8 +117,8 @@ bool ClipFileDevice::Commit(Clip clip, std::string& error) {
         error = error_[clip];
         return false;
     }
-    const std::string temporary = std::exchange(temporary_[clip], {});
-    return CommitOutput(temporary, paths_[clip], error);
+    if (!outputs_[clip]) return error = "cannot be written", false;
+    return outputs_[clip]->Commit(error);
 }
 
 }  // namespace floxa::tool

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "tools/outputfile.h"
 #include "tools/silentdevice.h"
 
 namespace floxa::tool {
@@ -20,8 +21,7 @@ public:
     // An empty set stands for a device that accepts every rate. Each clip goes to its path, as a
     // WAV file or as bare samples, first under a temporary name beside it (see Commit).
     ClipFileDevice(std::set<std::uint32_t> acceptedRates, std::array<std::string, 3> paths, bool wav);
-    // Removes every temporary file that was not committed.
-    ~ClipFileDevice();
+    // Every temporary file that was not committed is removed with the device.
     ClipFileDevice(const ClipFileDevice&) = delete;
     ClipFileDevice& operator=(const ClipFileDevice&) = delete;
 
@@ -40,7 +40,7 @@ public:
 private:
     std::array<std::string, 3> paths_;
     bool wav_;
-    std::array<std::string, 3> temporary_;  // empty: no file was started
+    std::array<std::unique_ptr<OutputFile>, 3> outputs_;  // null: no file was started
     std::array<std::string, 3> error_;      // why the clip's file is not whole
     // Two pieces' samples, one decoding while the other is written; each written whole before it
     // is read.

@@ -1,12 +1,8 @@
 // The animated GIF: giflib writes it, one full frame a sequence step (fewer at the shortest waits),
 // at the programs' pace.
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <numeric>
 
 #include "tools/exportshow.h"
@@ -96,7 +92,8 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
     GifClock clock(FramePeriod(show), GifSteps(show, loopSeconds));
     GifFrame frame{};
     while (clock.Next(frame)) {
-        std::vector<std::uint8_t> pixels = ShownPixels(show, PositionAt(show, frame.step));
+        const std::vector<std::uint8_t> picture = ShownPicture(show, PositionAt(show, frame.step));
+        std::vector<std::uint8_t> row(show.width);
         // A delay past the longest a frame holds is the same picture several times over, each
         // part long enough that no viewer shortens or lengthens it.
         for (std::uint64_t left = frame.delay; left > 0;) {
@@ -114,11 +111,8 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
                 return false;
             }
             for (std::uint32_t y = 0; y < show.height; ++y) {
-                if (!Put(gif, EGifPutLine(gif, &pixels[std::size_t{y} * show.width],
-                                          static_cast<int>(show.width)),
-                         error)) {
-                    return false;
-                }
+                ScaledRow(show, picture, y, row);
+                if (!Put(gif, EGifPutLine(gif, row.data(), static_cast<int>(show.width)), error)) return false;
             }
         }
     }
@@ -128,24 +122,18 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
 }  // namespace
 
 bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error) {
-    const std::string temporary = TemporaryName(path);
-    // Opened here rather than by giflib, which would make the file readable by its owner alone.
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return error = "cannot be written: " + std::string(std::strerror(errno)), false;
+    // Opened here rather than by giflib, which would follow a link at the name and make the file
+    // readable by its owner alone.
+    OutputFile out(path);
+    if (!out.Open(error)) return false;
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
-    if (gif == nullptr) {
-        close(fd);
-        DiscardOutput(temporary);
-        return error = std::string("cannot be written: ") + GifErrorString(code), false;
-    }
+    GifFileType* gif = EGifOpenFileHandle(out.Descriptor(), &code);
+    if (gif == nullptr) return error = std::string("cannot be written: ") + GifErrorString(code), false;
+    out.ReleaseDescriptor();  // giflib closes it
     const bool written = WriteFrames(gif, show, loopSeconds, error);
     if (EGifCloseFile(gif, &code) != GIF_OK && written) error = std::string("cannot be written: ") + GifErrorString(code);
-    if (!written || !error.empty()) {
-        DiscardOutput(temporary);
-        return false;
-    }
-    return CommitOutput(temporary, path, error);
+    if (!written || !error.empty()) return false;
+    return out.Commit(error);
 }
 
 }  // namespace floxa::tool

@@ -1,8 +1,9 @@
 // What an export shows: the decoded frames in their colours, the playing order and the pace, as
 // the programs' windows show them. Linux-only, like the exports.
 //
-// Limits: frames as decoded (2 to 256), each enlarged by `scale` only when it is drawn, so the
-// store is held once at its own size. A wait of 0 runs at the system timer's 10 ms.
+// Limits: frames as decoded (2 to 256), each enlarged by `scale` a row at a time as it is written,
+// so the store is held once at its own size and a scaled frame never whole (at scale 64 a frame of
+// 1000 x 1000 would be 4 GB). A wait of 0 runs at the system timer's 10 ms.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,11 @@ std::uint32_t FramePeriod(const Show& show);
 // and over.
 std::uint32_t PositionAt(const Show& show, std::uint64_t step);
 
-// The frame shown at sequence position `position`, scaled, top row first.
-std::vector<std::uint8_t> ShownPixels(const Show& show, std::uint32_t position);
+// The frame shown at sequence position `position` at its own size, top row first.
+std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t position);
+
+// Row `y` of `picture` scaled, `y` counted in scaled rows; `row` holds show.width indices.
+void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uint32_t y, std::span<std::uint8_t> row);
 
 // false with the reason, in the words of the one-line error.
 bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error);

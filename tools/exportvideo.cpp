@@ -4,6 +4,7 @@
 // flxtool free of half a dozen development packages. It brings H.264 with AAC for .mp4 and VP9
 // with Opus for .webm.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -96,14 +98,27 @@ bool RunFfmpeg(const std::vector<std::string>& args, const std::string& log, Fee
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // A signal between the start and the noting of the child would leave it running: they are
+    // held back until it is noted, and the child starts with the mask we had.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &before);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&child, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[0]);
+    if (spawned == 0) StopChildOnSignal(child);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (spawned != 0) {
         close(pipeEnds[1]);
         error = spawned == ENOENT ? "needs the ffmpeg program, which is not installed (apt-get install ffmpeg)"
@@ -119,6 +134,7 @@ bool RunFfmpeg(const std::vector<std::string>& args, const std::string& log, Fee
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    StopChildOnSignal(0);
     sigaction(SIGPIPE, &previous, nullptr);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && fed) return true;
     const std::string why = LastLine(log);
@@ -144,9 +160,20 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     const bool mp4 = path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
     const bool webm = path.size() >= 5 && path.compare(path.size() - 5, 5, ".webm") == 0;
     if (!mp4 && !webm) return error = "names neither an .mp4 nor a .webm file", false;
+    // ffmpeg takes no raw picture of (width + 128) x (height + 128) from INT_MAX / 8 on; said here
+    // in our words rather than its own, after a sound track made for nothing.
+    if ((std::uint64_t{show.width} + 128) * (show.height + 128) >= INT_MAX / 8) {
+        return error = "frames of " + std::to_string(show.width) + " x " + std::to_string(show.height) +
+                       " are larger than ffmpeg takes; give a smaller --scale",
+               false;
+    }
 
-    const std::string temporary = TemporaryName(path);
-    const std::string audio = temporary + ".wav", log = temporary + ".log";
+    // ffmpeg opens its outputs as it likes (following links, truncating): they go into a folder of
+    // our own, which nobody else can put anything into, and the video is moved out once whole.
+    TemporaryFolder folder(path);
+    if (!folder.Make(error)) return false;
+    const std::string video = mp4 ? "video.mp4" : "video.webm";
+    const std::string temporary = folder.Name(video), audio = folder.Name("sound.wav"), log = folder.Name("ffmpeg.log");
     const SoundTrack sound = MakeSoundTrack(show, file, loopSeconds);
     const std::vector<std::uint8_t>& track = sound.pcm;
     std::vector<std::uint8_t> wav = WavHeader(kTrackRate, static_cast<std::uint32_t>(track.size()));
@@ -177,27 +204,31 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
         "-f", mp4 ? "mp4" : "webm", "file:" + temporary};
     // The index first, so that a browser can start playing before the whole file is there.
     if (mp4) args.insert(args.end() - 3, {"-movflags", "+faststart"});
+    // Scaled rows go down the pipe about a megabyte at a time: a whole scaled frame in memory
+    // would be 12 GB at scale 64, and ffmpeg refuses such a frame in any case.
+    const std::size_t rowBytes = std::size_t{show.width} * 3;
+    const std::uint32_t rowsAtOnce = static_cast<std::uint32_t>(std::clamp<std::size_t>((1u << 20) / rowBytes, 1, show.height));
     const bool made = RunFfmpeg(args, log, [&](int fd) {
-        std::vector<std::uint8_t> rgb(std::size_t{show.width} * show.height * 3);
+        std::vector<std::uint8_t> rgb(rowBytes * rowsAtOnce), row(show.width);
         for (std::uint64_t step = 0; step < steps; ++step) {
-            const auto pixels = ShownPixels(show, VideoPosition(show, step, sound.handOverTick));
-            for (std::size_t i = 0; i < pixels.size(); ++i) {
-                const Rgb& c = show.colours[pixels[i]];
-                rgb[3 * i] = c.red;
-                rgb[3 * i + 1] = c.green;
-                rgb[3 * i + 2] = c.blue;
+            const auto picture = ShownPicture(show, VideoPosition(show, step, sound.handOverTick));
+            for (std::uint32_t y = 0; y < show.height;) {
+                std::size_t filled = 0;
+                for (std::uint32_t r = 0; r < rowsAtOnce && y < show.height; ++r, ++y) {
+                    ScaledRow(show, picture, y, row);
+                    for (const std::uint8_t index : row) {
+                        const Rgb& c = show.colours[index];
+                        rgb[filled++] = c.red;
+                        rgb[filled++] = c.green;
+                        rgb[filled++] = c.blue;
+                    }
+                }
+                if (!WriteAll(fd, rgb.data(), filled)) return false;
             }
-            if (!WriteAll(fd, rgb.data(), rgb.size())) return false;
         }
         return true;
     }, error);
-    DiscardOutput(audio);
-    DiscardOutput(log);
-    if (!made) {
-        DiscardOutput(temporary);
-        return false;
-    }
-    return CommitOutput(temporary, path, error);
+    return made && folder.Commit(video, error);
 }
 
 }  // namespace floxa::tool

@@ -2,6 +2,8 @@
 #include "tools/flxtool.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "anim/animfile.h"
@@ -140,11 +142,7 @@ bool ParseSoundOptions(int argc, char** argv, SoundOptions& options) {
     return !options.out.empty();
 }
 
-}  // namespace
-}  // namespace floxa::tool
-
-int main(int argc, char** argv) {
-    using namespace floxa::tool;
+int Run(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string_view command = argv[1];
     const std::string name = argv[2];
@@ -182,4 +180,26 @@ int main(int argc, char** argv) {
 #endif
     if (std::string_view(argv[3]) == "--raw") return FramesRaw(name, file, argv[4]);
     return FramesPng(name, file, argv[4], scale);
+}
+
+}  // namespace
+}  // namespace floxa::tool
+
+int main(int argc, char** argv) {
+    using namespace floxa::tool;
+    // Whatever a command did not foresee still ends in one line and exit 1, never in an abort; the
+    // unwinding removes every temporary file on the way out.
+    std::string name = argc >= 3 ? argv[2] : "flxtool";
+    for (int i = 2; i + 1 < argc && std::string_view(argv[1]) == "pack"; ++i) {
+        if (std::string_view(argv[i]) == "-o") name = argv[i + 1];
+    }
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(name, "does not fit in memory");
+    } catch (const std::exception& e) {
+        return Fail(name, std::string("failed: ") + e.what());
+    } catch (...) {
+        return Fail(name, "failed");
+    }
 }

@@ -15,9 +15,14 @@ std::uint32_t PositionAt(const Show& show, std::uint64_t step) {
     return static_cast<std::uint32_t>(loopStart + (step - length) % (length - loopStart));
 }
 
-std::vector<std::uint8_t> ShownPixels(const Show& show, std::uint32_t position) {
-    const auto pixels = FramePixels(show.store, show.header, show.geometry, show.sequence[position]);
-    return ScalePixels(pixels, show.header.width, show.header.height, show.scale);
+std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t position) {
+    return FramePixels(show.store, show.header, show.geometry, show.sequence[position]);
+}
+
+void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uint32_t y, std::span<std::uint8_t> row) {
+    const std::uint32_t width = show.header.width;
+    const auto source = picture.subspan(std::size_t{y / show.scale} * width, width);
+    for (std::uint32_t x = 0; x < width; ++x) std::fill_n(&row[std::size_t{x} * show.scale], show.scale, source[x]);
 }
 
 int Export(const std::string& name, std::span<const std::uint8_t> file, const ExportOptions& options) {

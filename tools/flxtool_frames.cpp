@@ -48,11 +48,8 @@ int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const
     FrameGeometry geometry;
     std::vector<std::uint8_t> store;
     if (!BuildStore(name, file, header, geometry, store)) return kFailed;
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (f == nullptr) return Fail(out, "cannot be written");
-    const bool written = std::fwrite(store.data(), 1, store.size(), f) == store.size();
-    if (std::fclose(f) != 0 || !written) return Fail(out, "cannot be written");
-    return kOk;
+    std::string error;
+    return WriteOutputFile(out, store, error) ? kOk : Fail(out, error);
 }
 
 std::vector<std::uint8_t> FramePixels(std::span<const std::uint8_t> store, const AnimationHeader& header,

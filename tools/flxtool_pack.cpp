@@ -1,4 +1,5 @@
 // flxtool pack: PNG frames and sound files to an animation file that the programs accept.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -21,21 +22,77 @@ namespace {
 constexpr const char* kSoundOptions[3] = {"--start-sound", "--loop-sound", "--end-sound"};
 constexpr const char* kClipNames[3] = {"start", "loop", "end"};
 
+// Every picture's header, before any is decoded: one that cannot be a frame, or pictures whose
+// frames cannot fit in a store, are refused at the cost of reading their first bytes.
+bool ReadPictureHeaders(const PackOptions& options, PngHeader& size) {
+    for (const std::string& path : options.frames) {
+        FileBytes bytes;
+        std::string error;
+        PngHeader header;
+        if (!ReadWholeFile(path, bytes, error) || !ReadPngHeader(bytes, header, error)) return Fail(path, error), false;
+        if (&path == &options.frames.front()) {
+            size = header;
+        } else if (header.width != size.width || header.height != size.height) {
+            return Fail(path, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + ", not " +
+                                  std::to_string(size.width) + " x " + std::to_string(size.height) + " as " +
+                                  options.frames[0] + " is"),
+                   false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t FrameBytes(const PngHeader& size) {
+    return std::uint64_t{size.height} * RowStride(static_cast<std::uint16_t>(size.width));
+}
+
+std::string StoreTooLarge(std::uint64_t bytes) {
+    return "a frame store of " + std::to_string(bytes) + " bytes passes the 4 GiB the programs take";
+}
+
+// The stored frame count: one more than the largest frame the sequence names, at least 2.
+std::uint32_t StoredCount(const PackOptions& options, const std::vector<std::uint32_t>& frameOf) {
+    std::uint32_t count = 2;
+    const auto name = [&](std::uint32_t entry) {
+        if (entry < frameOf.size()) count = std::max(count, frameOf[entry] + 1);
+    };
+    if (options.sequence.empty()) {
+        for (std::uint32_t n = 0; n < frameOf.size(); ++n) name(n);
+    }
+    for (const std::uint32_t entry : options.sequence) name(entry);
+    return count;
+}
+
+// Whether the frames can fit in one store, told before they are held together. Pictures that
+// might fit are decoded one at a time and only told apart, so that what cannot be stored costs
+// the memory of one picture.
+bool StoreCanFit(const PackOptions& options, const PngHeader& size) {
+    const std::uint64_t frame = FrameBytes(size);
+    if (2 * frame > UINT32_MAX) return Fail(options.out, StoreTooLarge(2 * frame)), false;
+    std::vector<std::uint32_t> most(options.frames.size());
+    for (std::uint32_t n = 0; n < most.size(); ++n) most[n] = n;
+    if (StoredCount(options, most) * frame <= UINT32_MAX) return true;
+    FrameDigests digests;
+    for (const std::string& path : options.frames) {
+        FileBytes bytes;
+        std::string error;
+        Picture picture;
+        if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Fail(path, error), false;
+        digests.Add(picture);
+    }
+    const std::vector<std::uint32_t> frameOf = digests.FrameOf();
+    if (frameOf.empty()) return true;  // the quantizer decides; the store is measured after it
+    const std::uint64_t store = StoredCount(options, frameOf) * frame;
+    if (store > UINT32_MAX) return Fail(options.out, StoreTooLarge(store)), false;
+    return true;
+}
+
 bool ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
     for (const std::string& path : options.frames) {
         FileBytes bytes;
         std::string error;
         Picture picture;
         if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Fail(path, error), false;
-        const std::string size = std::to_string(picture.width) + " x " + std::to_string(picture.height);
-        if (picture.width > 65535 || picture.height > 65535) {
-            return Fail(path, "is " + size + "; frames are at most 65535 pixels a side"), false;
-        }
-        if (!pictures.empty() && (picture.width != pictures[0].width || picture.height != pictures[0].height)) {
-            return Fail(path, "is " + size + ", not " + std::to_string(pictures[0].width) + " x " +
-                                  std::to_string(pictures[0].height) + " as " + options.frames[0] + " is"),
-                   false;
-        }
         pictures.push_back(std::move(picture));
     }
     return true;
@@ -68,7 +125,7 @@ bool BuildSequence(const PackOptions& options, const PackedFrames& packed, std::
 
 // The clips, encoded with one decoder state running from start to loop to end, as the programs
 // decode them.
-bool EncodeSounds(const PackOptions& options, AnimationSource& source) {
+bool EncodeSounds(const PackOptions& options, AnimationSource& source, std::vector<std::string>& notes) {
     ClipSource* clips[3] = {&source.startClip, &source.loopClip, &source.endClip};
     AdpcmState state;
     for (int c = 0; c < 3; ++c) {
@@ -85,9 +142,10 @@ bool EncodeSounds(const PackOptions& options, AnimationSource& source) {
         if (!ReadWholeFile(path, bytes, error) || !DecodeSound(bytes, clip, error)) return Fail(path, error), false;
         clips[c]->adpcm = EncodeAdpcm(state, clip.samples);
         clips[c]->rateCode = clip.rateCode;
-        std::printf("%s: %u Hz, %u channel%s -> %u Hz mono (rateCode %u), %zu samples\n", kClipNames[c],
-                    clip.fileRate, clip.fileChannels, clip.fileChannels == 1 ? "" : "s", clip.rate, clip.rateCode,
-                    clip.samples.size());
+        notes.push_back(std::string(kClipNames[c]) + ": " + std::to_string(clip.fileRate) + " Hz, " +
+                        std::to_string(clip.fileChannels) + " channel" + (clip.fileChannels == 1 ? "" : "s") + " -> " +
+                        std::to_string(clip.rate) + " Hz mono (rateCode " + std::to_string(clip.rateCode) + "), " +
+                        std::to_string(clip.samples.size()) + " samples");
     }
     return true;
 }
@@ -138,6 +196,8 @@ bool OutputIsSafe(const PackOptions& options) {
 
 int Pack(const PackOptions& options) {
     if (!OutputIsSafe(options)) return kFailed;
+    PngHeader picture;
+    if (!ReadPictureHeaders(options, picture) || !StoreCanFit(options, picture)) return kFailed;
     std::vector<Picture> pictures;
     if (!ReadPictures(options, pictures)) return kFailed;
     PackedFrames packed;
@@ -148,9 +208,11 @@ int Pack(const PackOptions& options) {
     if (packed.frames.size() > 256) {
         return Fail(options.out, std::to_string(packed.frames.size()) + " different frames; a file holds at most 256");
     }
+    // What pack did is said once the file is written: not before an error that refuses the input.
+    std::vector<std::string> notes;
     if (packed.coloursBefore != 0) {
-        std::printf("quantized %u colours to 16 (%s)\n", packed.coloursBefore,
-                    options.dither ? "dithered" : "without dithering");
+        notes.push_back("quantized " + std::to_string(packed.coloursBefore) + " colours to 16 (" +
+                        (options.dither ? "dithered" : "without dithering") + ")");
     }
 
     AnimationSource source;
@@ -175,9 +237,9 @@ int Pack(const PackOptions& options) {
 
     const std::uint64_t storeSize = std::uint64_t{count} * height * RowStride(source.width);
     if (storeSize > UINT32_MAX) {
-        return Fail(options.out, "a frame store of " + std::to_string(storeSize) + " bytes passes the 4 GiB the programs take");
+        return Fail(options.out, StoreTooLarge(storeSize));
     }
-    if (!EncodeSounds(options, source)) return kFailed;
+    if (!EncodeSounds(options, source, notes)) return kFailed;
     const std::uint64_t size = kHeaderSize + std::uint64_t{count} * height * *FileRowBytes(source.pixelFormat, source.width) +
                                kPaletteBytes + source.sequence.size() + source.startClip.adpcm.size() +
                                source.loopClip.adpcm.size() + source.endClip.adpcm.size();
@@ -191,9 +253,13 @@ int Pack(const PackOptions& options) {
         return Fail(options.out, "would not pass check: " + p.field + " " + p.value + " " + p.reason);
     }
     if (!WriteOutputFile(options.out, file, error)) return Fail(options.out, error);
-    std::printf("%s: %u frames of %u x %u, %s, sequence of %zu looping from %u, wait %u\n", options.out.c_str(),
-                count, width, height, source.pixelFormat == 1 ? "4-bit" : "8-bit", source.sequence.size(),
-                options.loopStart, options.wait);
+    for (const std::string& note : notes) std::puts(note.c_str());
+    // One picture is stored twice; saying "2 frames" would have the user look for the second.
+    const std::string frames = (different == 1 ? "1 frame" : std::to_string(count) + " frames") + " of " +
+                               std::to_string(width) + " x " + std::to_string(height) +
+                               (different == 1 ? " (stored twice, as the programs decode at least two)" : "");
+    std::printf("%s: %s, %s, sequence of %zu looping from %u, wait %u\n", options.out.c_str(), frames.c_str(),
+                source.pixelFormat == 1 ? "4-bit" : "8-bit", source.sequence.size(), options.loopStart, options.wait);
     if (different < packed.frameOf.size()) {
         std::printf("pictures that repeat an earlier one, stored once: %zu\n", packed.frameOf.size() - different);
     }

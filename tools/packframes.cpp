@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <libimagequant.h>
 
@@ -129,6 +130,113 @@ bool MapColours(const std::vector<Picture>& pictures, bool dither, PackedFrames&
 
 }  // namespace
 
+bool ReadPngHeader(std::span<const std::uint8_t> png, PngHeader& header, std::string& error) {
+    if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) return error = "is not a PNG file", false;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        return error = std::string("does not decode as PNG: ") + image.message, false;
+    }
+    png_image_free(&image);
+    // libpng has read IHDR, which a PNG holds first: bit depth and colour type follow the sides.
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    };
+    header.width = be32(16);
+    header.height = be32(20);
+    const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height);
+    if (header.width > 65535 || header.height > 65535) {
+        return error = "is " + size + "; frames are at most 65535 pixels a side", false;
+    }
+    static constexpr std::uint32_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint32_t depth = png[24], type = png[25];
+    const std::uint64_t pixelBytes = std::uint64_t{header.width} * header.height * depth * kChannels[type < 7 ? type : 0] / 8;
+    if (png.size() < pixelBytes / 1032) {
+        return error = "claims " + size + " pixels, which its " + std::to_string(png.size()) + " bytes cannot hold", false;
+    }
+    return true;
+}
+
+namespace {
+
+// Folds 64 bits at a time into a digest: pictures that differ are told apart but for a chance too
+// small to matter, and a chance meeting only makes the count lower, never refusing a store that
+// would fit. A byte at a time would take seconds over the largest pictures.
+struct Digest {
+    std::uint64_t h = 0x9E3779B97F4A7C15u;
+    void Fold(std::uint64_t v) {
+        h = (h ^ v) * 0xFF51AFD7ED558CCDu;
+        h ^= h >> 29;
+    }
+};
+
+}  // namespace
+
+void FrameDigests::Add(const Picture& p) {
+    const std::size_t count = std::size_t{p.width} * p.height;
+    const std::uint8_t* pixels = p.pixels.data();
+    const bool mapped = !p.colours.empty();
+    std::array<std::uint16_t, 256> wordOf{};
+    for (std::size_t i = 0; i < p.colours.size() && i < 256; ++i) wordOf[i] = WordOf(p.colours[i]);
+    const auto note = [&](std::uint16_t w) {
+        if (colours_.size() <= 16 && std::find(colours_.begin(), colours_.end(), w) == colours_.end()) colours_.push_back(w);
+    };
+    // Tight loops, one job each: these run over every pixel of pictures of up to 4 GiB together.
+    Digest words;
+    if (mapped) {
+        std::array<bool, 256> used{};
+        for (std::size_t i = 0; i < count; ++i) used[pixels[i]] = true;
+        for (std::size_t i = 0; i < 256; ++i) {
+            if (used[i]) note(wordOf[i]);
+        }
+        keepIndices_ = keepIndices_ && std::none_of(used.begin() + 16, used.end(), [](bool u) { return u; });
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            words.Fold(std::uint64_t{wordOf[pixels[i]]} | std::uint64_t{wordOf[pixels[i + 1]]} << 16 |
+                       std::uint64_t{wordOf[pixels[i + 2]]} << 32 | std::uint64_t{wordOf[pixels[i + 3]]} << 48);
+        }
+        for (; i < count; ++i) words.Fold(wordOf[pixels[i]]);
+    } else {
+        keepIndices_ = false;
+        std::vector<bool> seen(1 << 16);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t w = WordOf({pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]});
+            if (!seen[w]) seen[w] = true, note(w);
+            words.Fold(w);
+        }
+    }
+    words_.push_back(words.h);
+
+    for (std::size_t i = 0; keepIndices_ && i < std::min<std::size_t>(16, p.colours.size()); ++i) {
+        if (known_[i] && palette_[i] != wordOf[i]) keepIndices_ = false;
+        known_[i] = true;
+        palette_[i] = wordOf[i];
+    }
+    Digest indices;
+    for (std::size_t i = 0; keepIndices_ && i < count; i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, &pixels[i], std::min<std::size_t>(8, count - i));
+        indices.Fold(v);
+    }
+    indices_.push_back(indices.h);
+}
+
+std::vector<std::uint32_t> FrameDigests::FrameOf() const {
+    // Kept indices are the frames; else up to 16 colours are numbered one to one, so pictures of
+    // different colours are different frames. More are quantized, which may make two frames one.
+    if (!keepIndices_ && colours_.size() > 16) return {};
+    const std::vector<std::uint64_t>& digests = keepIndices_ ? indices_ : words_;
+    std::vector<std::uint64_t> unique;
+    std::vector<std::uint32_t> frameOf;
+    for (const std::uint64_t d : digests) {
+        const auto same = std::find(unique.begin(), unique.end(), d);
+        frameOf.push_back(static_cast<std::uint32_t>(same - unique.begin()));
+        if (same == unique.end()) unique.push_back(d);
+    }
+    return frameOf;
+}
+
 bool DecodePng(std::span<const std::uint8_t> png, Picture& picture, std::string& error) {
     if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) {
         error = "is not a PNG file";
@@ -188,11 +296,11 @@ bool DecodePng(std::span<const std::uint8_t> png, Picture& picture, std::string&
     return true;
 }
 
-bool PackFrames(const std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error) {
+bool PackFrames(std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error) {
     packed = {};
     try {
         if (KeepIndices(pictures, packed.palette)) {
-            for (const Picture& p : pictures) packed.frames.push_back(p.pixels);
+            for (Picture& p : pictures) packed.frames.push_back(std::move(p.pixels));
         } else {
             packed.palette = {};
             if (!MapColours(pictures, dither, packed, error)) return false;

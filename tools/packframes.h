@@ -23,8 +23,36 @@ struct Picture {
     std::vector<std::uint8_t> pixels;  // indices into `colours`, or else red, green, blue for each pixel
 };
 
+// What a PNG's header says, read without decoding anything.
+struct PngHeader {
+    std::uint32_t width = 0, height = 0;
+};
+
+// The header of a PNG file's bytes; false with the reason for a file that is no PNG, that claims
+// a side past 65535 pixels, or that is too short to hold the pixels it claims even at deflate's
+// best (1032 to 1), so that such a file is refused before a byte of it is decoded.
+bool ReadPngHeader(std::span<const std::uint8_t> png, PngHeader& header, std::string& error);
+
 // Decodes a PNG file's bytes; false with the decoder's reason.
 bool DecodePng(std::span<const std::uint8_t> png, Picture& picture, std::string& error);
+
+// Tells pictures apart as PackFrames will, one picture at a time, keeping only a digest of each:
+// so that a store too large for the file is refused before all pictures are held at once.
+class FrameDigests {
+public:
+    void Add(const Picture& picture);
+    // For each picture added, the frame that will hold it, pictures that could be one frame taken
+    // as one (so the count is never above PackFrames'); empty where the quantizer decides which
+    // pictures become one frame.
+    std::vector<std::uint32_t> FrameOf() const;
+
+private:
+    std::vector<std::uint64_t> indices_, words_;  // a digest of each picture's indices, and of its colours
+    std::array<std::uint16_t, 16> palette_{};
+    std::array<bool, 16> known_{};
+    bool keepIndices_ = true;
+    std::vector<std::uint16_t> colours_;  // different colours seen, up to 17
+};
 
 struct PackedFrames {
     std::array<std::uint16_t, 16> palette{};       // palette words
@@ -33,9 +61,9 @@ struct PackedFrames {
     std::uint32_t coloursBefore = 0;                // colours found, when they had to be quantized; else 0
 };
 
-// The frames and palette for pictures of one size; false with the reason (no memory, or the
-// quantizer failing).
-bool PackFrames(const std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error);
+// The frames and palette for pictures of one size, whose pixels may be taken; false with the
+// reason (no memory, or the quantizer failing).
+bool PackFrames(std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error);
 
 // Whether packed 4-bit rows can hold these frames: rows whose width leaves 7 pixels after the last
 // whole group carry no bytes for them, so those pixels must be 0.

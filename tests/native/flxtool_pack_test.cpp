@@ -295,6 +295,41 @@ TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas
     }
 }
 
+// pack says what it stored, and only once the file is written: nothing of what it did comes before
+// an error that refuses the input.
+TEST_F(Pack, SaysWhatItStoredAndNothingBeforeAnError) {
+    std::vector<Colour> many;
+    for (int i = 0; i < 29; ++i) many.push_back({static_cast<std::uint8_t>(8 * i), 0, 200});
+    const std::string lone = Write("lone.png", RgbPng(1, {{0, 0, 0}}));
+    const std::string colours = Write("many.png", RgbPng(29, many));
+    const std::string wav = Write("a.wav", Wav16(8000, 1, {0, 100, 200}));
+    const std::string junk = Write("junk.wav", {'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    const std::string out = Path("out.flx");
+    struct Case {
+        std::string args;
+        int code;
+        std::string said;  // all of standard output
+    };
+    const Case cases[] = {
+        {lone, 0, out + ": 1 frame of 1 x 1 (stored twice, as the programs decode at least two), 4-bit, sequence of 1 "
+                        "looping from 0, wait 10\n"},
+        {lone + " " + lone + " --sequence 0,1", 0,
+         out + ": 1 frame of 1 x 1 (stored twice, as the programs decode at least two), 4-bit, sequence of 2 looping "
+               "from 0, wait 10\npictures that repeat an earlier one, stored once: 1\n"},
+        {colours + " --loop-start 1", 1, ""},
+        {colours + " --start-sound " + wav + " --end-sound " + junk, 1, ""},
+        {colours + " --start-sound " + wav, 0,
+         "quantized 29 colours to 16 (without dithering)\nstart: 8000 Hz, 1 channel -> 7800 Hz mono (rateCode 2), 3 "
+         "samples\n" + out + ": 1 frame of 29 x 1 (stored twice, as the programs decode at least two), 4-bit, "
+                 "sequence of 1 looping from 0, wait 10\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Tool("pack -o " + out + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, c.said) << c.args;
+    }
+}
+
 TEST_F(Pack, WrongUsageShowsTheUsage) {
     const std::string a = Write("a.png", RgbPng(1, {{0, 0, 0}}));
     for (const std::string& args : std::vector<std::string>{"pack", "pack o.flx", "pack o.flx " + a + " --wait", "pack o.flx " + a + " --wait x",

@@ -1,0 +1,93 @@
+// Fuzz target: what pack reads, from memory, with pack's own limits. The input's first byte picks
+// the reader: two PNG pictures (the second byte says where the first ends) or one sound file.
+// Pictures pass the header check before they are decoded, as in pack, and must then decode to the
+// size their header claimed; two of one size are packed, and the digests that refuse a store too
+// large before all pictures are held must never count two frames where pack stores one. A sound
+// must come out at a clip rate, within the clip's length, with no sample unwritten.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "anim/animfile.h"
+#include "tools/packframes.h"
+#include "tools/packsound.h"
+
+namespace {
+
+using namespace floxa::tool;
+
+void Require(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+// Each decoded picture is held whole, and the fuzzer runs thousands a second: a header claiming
+// more is checked, not decoded. pack decodes what it claims, which its own tests run.
+constexpr std::uint64_t kMostPixels = 1 << 20;
+
+bool Decode(std::span<const std::uint8_t> png, Picture& picture) {
+    PngHeader header;
+    std::string error;
+    if (!ReadPngHeader(png, header, error)) return false;
+    Require(header.width <= 65535 && header.height <= 65535);
+    if (std::uint64_t{header.width} * header.height > kMostPixels) return false;
+    if (!DecodePng(png, picture, error)) return false;
+    Require(picture.width == header.width && picture.height == header.height);
+    const std::size_t count = std::size_t{picture.width} * picture.height;
+    Require(picture.pixels.size() == (picture.colours.empty() ? 3 * count : count));
+    for (const std::uint8_t index : picture.colours.empty() ? std::vector<std::uint8_t>{} : picture.pixels) {
+        Require(index < picture.colours.size());
+    }
+    return true;
+}
+
+void Pictures(std::span<const std::uint8_t> data) {
+    if (data.empty()) return;
+    const std::size_t split = std::min<std::size_t>(data[0] * 16, data.size() - 1) + 1;
+    std::vector<Picture> pictures(2);
+    if (!Decode(data.subspan(1, split - 1), pictures[0])) return;
+    if (!Decode(data.subspan(split), pictures[1]) || pictures[1].width != pictures[0].width ||
+        pictures[1].height != pictures[0].height) {
+        pictures.resize(1);
+    }
+    FrameDigests digests;
+    for (const Picture& p : pictures) digests.Add(p);
+    PackedFrames packed;
+    std::string error;
+    if (!PackFrames(pictures, false, packed, error)) return;
+    Require(packed.frameOf.size() == pictures.size() && !packed.frames.empty());
+    for (const auto& frame : packed.frames) {
+        Require(frame.size() == std::size_t{pictures[0].width} * pictures[0].height);
+        for (const std::uint8_t p : frame) Require(p < 16);
+    }
+    const std::vector<std::uint32_t> frameOf = digests.FrameOf();
+    if (!frameOf.empty()) {
+        Require(frameOf.size() == packed.frameOf.size());
+        for (std::size_t n = 0; n < frameOf.size(); ++n) Require(frameOf[n] <= packed.frameOf[n]);
+    }
+    FitsPackedFormat(packed.frames, pictures[0].width, pictures[0].height);
+}
+
+void Sound(std::span<const std::uint8_t> data) {
+    ClipSamples clip;
+    std::string error;
+    if (!DecodeSound(data, clip, error)) {
+        Require(!error.empty());
+        return;
+    }
+    Require(clip.rateCode <= 4 && clip.rate == floxa::ClipRate(clip.rateCode));
+    Require(!clip.samples.empty() && clip.samples.size() <= (std::uint64_t{UINT32_MAX} - 1) * 2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        Pictures(rest);
+    } else {
+        Sound(rest);
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+// Seeds for the pack-input fuzzer, all made by our own code: PNG pictures of every colour type and
+// depth pack meets, in pairs, and sound files of several layouts, with damaged copies of each.
+#include <cstdio>
+#include <string>
+
+#include "tests/support/pngbytes.h"
+#include "tools/indexedpng.h"
+
+namespace {
+
+using namespace floxa;
+
+std::vector<std::uint8_t> Wav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, std::size_t frames) {
+    std::vector<std::uint8_t> h;
+    auto le = [&](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) h.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) h.push_back(static_cast<std::uint8_t>(t[i]));
+    };
+    const std::uint32_t block = channels * bits / 8, bytes = static_cast<std::uint32_t>(frames * block);
+    tag("RIFF"), le(36 + bytes, 4), tag("WAVE"), tag("fmt "), le(16, 4), le(1, 2), le(channels, 2), le(rate, 4);
+    le(rate * block, 4), le(block, 2), le(bits, 2), tag("data"), le(bytes, 4);
+    for (std::uint32_t i = 0; i < bytes; ++i) h.push_back(static_cast<std::uint8_t>(i * 37));
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    const std::string dir = argv[1];
+    int n = 0;
+    bool ok = true;
+    auto save = [&](std::uint8_t kind, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b = {}) {
+        std::vector<std::uint8_t> bytes = {kind};
+        if (kind == 0) bytes.push_back(static_cast<std::uint8_t>((a.size() + 15) / 16));
+        bytes.insert(bytes.end(), a.begin(), a.end());
+        bytes.resize(kind == 0 ? 2 + (a.size() + 15) / 16 * 16 : bytes.size(), 0);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        char name[32];
+        std::snprintf(name, sizeof name, "/seed%03d", n++);
+        ok &= test::WritePng(dir + name, bytes);
+    };
+    struct Shape {
+        std::uint8_t depth, type;
+    };
+    const Shape shapes[] = {{1, 3}, {2, 3}, {4, 3}, {8, 3}, {8, 0}, {16, 0}, {8, 2}, {8, 4}, {8, 6}, {16, 6}};
+    const std::vector<std::uint8_t> palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    for (const Shape& s : shapes) {
+        for (const std::uint32_t width : {1u, 7u, 9u}) {
+            const test::PngShape shape{width, 3, s.depth, s.type, s.type == 3 ? palette : std::vector<std::uint8_t>{}};
+            auto picture = [&](int seed) {
+                return test::PngOfRows(shape, [&](std::uint32_t y, std::span<std::uint8_t> row) {
+                    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>((i + y) * seed);
+                });
+            };
+            save(0, picture(1), picture(3));
+            auto damaged = picture(1);
+            damaged.resize(damaged.size() - 14);  // no IEND, and a CRC short
+            save(0, damaged);
+        }
+    }
+    // The tool's own writer, as frames --png writes pictures for pack to read back.
+    const std::vector<tool::Rgb> colours = {{0, 0, 0}, {255, 255, 255}, {10, 200, 30}};
+    const std::vector<std::uint8_t> pixels = {0, 1, 2, 1, 0, 2};
+    save(0, tool::EncodeIndexedPng(3, 2, colours, pixels), tool::EncodeIndexedPng(3, 2, colours, pixels));
+    for (const std::uint16_t channels : {1, 2}) {
+        for (const std::uint16_t bits : {8, 16, 24}) {
+            for (const std::uint32_t rate : {4000u, 11025u, 44100u}) save(1, Wav(rate, channels, bits, 40));
+        }
+    }
+    auto cut = Wav(8000, 1, 16, 40);
+    cut.resize(50);
+    save(1, cut);
+    return ok ? 0 : 1;
+}
