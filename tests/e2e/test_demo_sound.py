@@ -22,7 +22,8 @@ class BusyMachine:
     """One process spinning on every core, for as long as the block lasts."""
 
     def __enter__(self):
-        self.spinners = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(os.cpu_count() or 2)]
+        cores = len(os.sched_getaffinity(0)) or 2  # the cores this test may run on
+        self.spinners = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(cores)]
         return self
 
     def __exit__(self, *exc):
