@@ -16,6 +16,7 @@
 #include "tests/native/toolrun.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pngbytes.h"
+#include "tests/native/sanitizer.h"
 
 extern char** environ;
 
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::ReadText;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using test::kUnderAddressSanitizer;
 
 const std::vector<std::uint8_t> kBlackWhite = {0, 0, 0, 255, 255, 255};
 

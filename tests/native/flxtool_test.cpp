@@ -14,6 +14,7 @@
 #include "anim/palette.h"
 #include "sound/adpcm.h"
 #include "tests/support/fixtures.h"
+#include "tests/native/sanitizer.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -24,13 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using test::kUnderAddressSanitizer;
 
 struct Outcome {
     int code;
