@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,11 +37,11 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Named after suite and test, so that tests of the same name in other suites, run at the
-        // same time by CTest, keep to their own directories.
+        // Named after the process, suite and test, so that tests of the same name in other
+        // suites, or in another build's run at the same time, keep to their own directories.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("flxtool_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("flxtool_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
