@@ -86,11 +86,14 @@ class DemoSound:
         # Where one pass meets the next, reckoned from the last tenth of a second heard of the
         # first: a stutter of the sound output inside a pass, which a starved sound thread can
         # bring on a machine this busy, moves the rest of the pass but opens no gap between passes.
+        # The demo's loop ends in a quiet tail that cannot be told apart, so a stutter there still
+        # counts: up to 11 ms were seen on two busy cores. A pass queued again too late, the fault
+        # this guards against, left 25 to 46 ms (and, in 8-bit, a burst).
         loops, _ = e2e.passes(self.recording, self.clips["loop"])
         length = len(self.clips["loop"])
         seams_ms = [(b.first - (a.end - e2e.CHUNK + length - a.heard[-1] * e2e.CHUNK)) * 1000 / e2e.RATE
                     for a, b in zip(loops, loops[1:])]
-        self.assertTrue(seams_ms and all(abs(g) < 10 for g in seams_ms), [round(g, 1) for g in seams_ms])
+        self.assertTrue(seams_ms and all(abs(g) < 20 for g in seams_ms), [round(g, 1) for g in seams_ms])
 
 
 class DemoInThePlayer(DemoSound, unittest.TestCase):
