@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "player/settingsdialog.h"
@@ -351,6 +352,45 @@ TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseIt) {
         EXPECT_NE(box.text.find(part), std::wstring::npos) << "no " << std::string(part, part + wcslen(part)).size();
     }
     EXPECT_NE(Animation(), nullptr) << "the about box leaves the animation playing";
+}
+
+// The texts are UTF-16 in the template and in the program, and the dialog is a wide one, so they
+// read the same under the Western code page (this test's usual run) and the Japanese one.
+TEST_F(PlayerSettingsTest, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
+    if (const char* wanted = std::getenv("FLOXA_ANSI_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(wanted))) << "the locale did not give that code page";
+    }
+    SCOPED_TRACE(testing::Message() << "ANSI code page " << GetACP());
+    Start(good_);
+    bool unicode = false;
+    std::vector<std::wstring> texts;
+    RunSettings([&](HWND d) {
+        unicode = IsWindowUnicode(d) != FALSE;
+        wchar_t text[256] = {};
+        GetWindowTextW(d, text, 256);
+        texts.emplace_back(text);
+        for (const int id : {kPlayerSoundCheck, kTopLeftRadio, kTopLeftRadio + 1, kTopLeftRadio + 2, kTopLeftRadio + 3,
+                             kDraggedRadio, kTopmostCheck, IDOK, IDCANCEL}) {
+            GetDlgItemTextW(d, id, text, 256);
+            texts.emplace_back(text);
+        }
+        for (const int item : {0, 1, 8}) {
+            SendDlgItemMessageW(d, kScaleCombo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(unicode);
+    const std::vector<std::wstring> expected = {
+        L"FLOXA for WIN32 設定", L"音を鳴らす", L"左上", L"右上", L"左下", L"右下", L"最後にドラッグした位置",
+        L"常に手前に表示する",   L"OK",        L"ｷｬﾝｾﾙ", ui::kAutomaticScaleItem, L"1 倍", L"8 倍"};
+    EXPECT_EQ(texts, expected);
+
+    DialogCatcher catcher;
+    Command(kHelpCommand);
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    EXPECT_EQ(catcher.boxes[0].caption, ui::kAboutCaption);
+    EXPECT_EQ(catcher.boxes[0].text, ui::kAboutText);
 }
 
 }  // namespace
