@@ -192,7 +192,10 @@ void ApplyPlayerSettings(Player& player) {
     const HWND window = player.animationWindow;
     if (window == nullptr) return;
     PlayerAnimation& a = player.animation;
-    Arrange(player, window, Layer(player, HWND_NOTOPMOST), SWP_NOACTIVATE);
+    // A window that was not on top keeps its place among the others.
+    const bool wasTopmost = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    const bool layerChanges = player.settings.topmost || wasTopmost;
+    Arrange(player, window, Layer(player, HWND_NOTOPMOST), SWP_NOACTIVATE | (layerChanges ? 0 : SWP_NOZORDER));
     if (player.settings.sound != a.sounding) {
         // Off cuts off what plays and plays the end clip, as stopping does; on starts from the
         // start clip, as opening does.
