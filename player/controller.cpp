@@ -6,6 +6,8 @@
 #include <cwchar>
 
 #include "player/player.h"
+#include "player/settings_win32.h"
+#include "player/settingsdialog.h"
 #include "winui/boxes_win32.h"
 #include "winui/filedialog_win32.h"
 #include "winui/latecall_win32.h"
@@ -99,6 +101,7 @@ void Stop(Player& player) {
 LRESULT Create(Player& player, HWND window, const CREATESTRUCTA& create) {
     player.controller = window;
     player.animationWindow = nullptr;
+    player.settings = LoadPlayerSettings();
     if (!RegisterAnimationClass(create.hInstance)) return 0;  // an icon without commands
     OpenCurrentFile(player);  // silent at start-up, whatever happens
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -179,6 +182,9 @@ LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 case kOpenCommand: if (!busy) ChooseFile(player); return 0;
                 case kDanceCommand: ToggleDance(player); return 0;
                 case kStopCommand: if (!busy) Stop(player); return 0;
+                // The dialog's OK rearranges the window and may restart its sound.
+                case kSettingsCommand: if (!busy) RunPlayerSettingsDialog(player.instance, window); return 0;
+                case kHelpCommand: ui::ShowAbout(window); return 0;
             }
             break;
         case WM_DROPFILES:

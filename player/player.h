@@ -9,6 +9,7 @@
 
 #include "anim/animfile_win32.h"
 #include "anim/display_win32.h"
+#include "player/settings.h"
 #include "sound/adpcm.h"
 #include "sound/windowsound_win32.h"
 
@@ -32,6 +33,11 @@ struct PlayerAnimation {
     std::int32_t sequenceCursor = 0;  // the next entry to show
     std::uint32_t paintOffset = 0;    // where in the store the frame to paint starts
     int scale = 1;                    // each frame pixel is a scale x scale block on the screen
+    bool sounding = false;            // the sound was started, rather than silenced
+    // A drag with the left button: the window's place and the cursor's when it began.
+    bool dragging = false;
+    POINT dragWindow = {};
+    POINT dragCursor = {};
 };
 
 // Everything the player holds, program-wide: it has one controller and at most one animation.
@@ -46,6 +52,7 @@ struct Player {
     // The ADPCM decoder runs on from clip to clip and from file to file for the whole run.
     AdpcmState adpcm;
     PlayerAnimation animation;
+    PlayerSettings settings;  // read from the settings file when the controller is made
 };
 
 Player& ThePlayer();
@@ -68,6 +75,9 @@ bool RegisterAnimationClass(HINSTANCE instance);
 // Creates the animation window for the player's open file; null when the window refused the file.
 HWND CreateAnimationWindow(HINSTANCE instance);
 LRESULT CALLBACK AnimationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Gives the animation window, if there is one, the size, place, layer and sound of the player's
+// settings as they are now.
+void ApplyPlayerSettings(Player& player);
 
 // The whole program: registration, the controller, the message loop, with the command line after
 // the program's name. Returns the exit code.

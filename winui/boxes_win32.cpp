@@ -40,4 +40,9 @@ void ShowNameNotKept(HWND owner, const wchar_t* why) {
     MessageBoxW(owner, why, kErrorCaption, MB_OK);
 }
 
+void ShowAbout(HWND owner) {
+    Counted up;
+    MessageBoxW(owner, kAboutText, kAboutCaption, MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace floxa::ui

@@ -25,4 +25,7 @@ void ShowFileMissing(HWND owner);
 // `owner`.
 void ShowNameNotKept(HWND owner, const wchar_t* why);
 
+// The player's about box: its name, version and how to use it, owned by `owner`.
+void ShowAbout(HWND owner);
+
 }  // namespace floxa::ui

@@ -228,9 +228,12 @@ TEST_F(PlayerTest, StopClosesTheAnimationAndGraysDanceButKeepsTheFile) {
     EXPECT_NE(ThePlayer().file.view, nullptr);
 }
 
-TEST_F(PlayerTest, SettingsHelpAndRestoreDoNothing) {
+// The settings dialog and the about box are driven in playersettings_test.cpp; here they, and the
+// icon's restore and maximize, leave the animation playing and the icon an icon.
+TEST_F(PlayerTest, SettingsHelpAndRestoreLeaveTheAnimationPlaying) {
     Start(good_);
     const HWND animation = Animation();
+    DialogCatcher catcher;  // answers the about box; this program carries no settings template
     Command(kSettingsCommand);
     Command(kHelpCommand);
     Command(SC_RESTORE);

@@ -29,13 +29,16 @@ public:
 
     bool Installed() const { return slot_ != nullptr; }
     static inline int refused = 0;
+    static inline int opens = 0;  // every open asked for, refused or not; queries are not opens
 
 private:
     using Open = MMRESULT(WINAPI*)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
 
     static MMRESULT WINAPI Filter(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
                                   DWORD_PTR instance, DWORD flags) {
-        if (!(flags & WAVE_FORMAT_QUERY) && rates_.count(format->nSamplesPerSec) != 0) {
+        if (flags & WAVE_FORMAT_QUERY) return real_(device, id, format, callback, instance, flags);
+        ++opens;
+        if (rates_.count(format->nSamplesPerSec) != 0) {
             ++refused;
             return MMSYSERR_ALLOCATED;
         }

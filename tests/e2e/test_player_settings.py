@@ -1,0 +1,159 @@
+"""flxwin.exe with its settings in the real FLOXA.INI, under Wine on Xvfb: the window read back
+from the X display at the chosen corner and factor, dragged with xdotool, and where the drag left it
+at the next start."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+import numpy as np
+
+import e2e_support as e2e
+
+TOOLS = None
+SCALE = 3
+
+
+class SettingsFile:
+    """The real FLOXA.INI in the prefix's Windows directory, set aside and put back."""
+
+    def __init__(self):
+        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.cache/floxa-wine"))
+        self.path = os.path.join(prefix, "drive_c", "windows", "FLOXA.INI")
+        self.saved = None
+        if os.path.exists(self.path):
+            with open(self.path, "rb") as f:
+                self.saved = f.read()
+
+    def write(self, text):
+        with open(self.path, "w", newline="\r\n") as f:
+            f.write(text)
+
+    def player_section(self):
+        """The [Player] section's KEY=value lines."""
+        with open(self.path, encoding="latin-1") as f:
+            lines = [line.strip() for line in f]
+        start = lines.index("[Player]") + 1
+        section = []
+        for line in lines[start:]:
+            if line.startswith("["):
+                break
+            if line:
+                section.append(line)
+        return section
+
+    def restore(self):
+        if self.saved is None:
+            if os.path.exists(self.path):
+                os.unlink(self.path)
+        else:
+            with open(self.path, "wb") as f:
+                f.write(self.saved)
+
+
+def grown_frame(pixels, scale):
+    """The frame a picture shows when each of its pixels is a scale x scale block, or None when
+    some block is not one colour."""
+    small = pixels[::scale, ::scale]
+    if not np.array_equal(np.repeat(np.repeat(small, scale, axis=0), scale, axis=1), pixels):
+        return None
+    return small
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class PlayerSettingsEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = e2e.temporary_folder("floxa_player_settings_")
+        cls.flx = os.path.join(cls.dir, "player.flx")
+        store = os.path.join(cls.dir, "store.raw")
+        for args in (("makefixture.exe", "player", cls.flx), ("flxtool.exe", "frames", cls.flx, "--raw", store)):
+            done = TOOLS.run(*args)
+            assert done.returncode == 0, (args, done.stderr)
+        cls.width, cls.height, cls.frames = e2e.read_animation(cls.flx, store)
+        cls.screen = e2e.Screen()
+        geometry = cls.screen.root.get_geometry()
+        cls.screen_size = (geometry.width, geometry.height)
+        cls.ini = SettingsFile()
+        try:
+            cls.ini.write(f"[Player]\nSCALE={SCALE}\nSOUND=OFF\nPLACE=BOTTOMRIGHT\nTOPMOST=ON\n")
+            cls.first = cls.run_player(cls.drag)
+            cls.section = cls.ini.player_section()
+            cls.second = cls.run_player(None)
+        finally:
+            cls.ini.restore()
+
+    @classmethod
+    def run_player(cls, action):
+        """Starts the player, reads back where its window stands and what it shows, runs `action`
+        on that geometry, then closes it. Returns (geometry, a frame of the store was seen grown,
+        what the action gave)."""
+        player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            wanted = (cls.width * SCALE, cls.height * SCALE)
+            geometry, shown, deadline = None, False, time.monotonic() + 20
+            while time.monotonic() < deadline and not shown:
+                geometry = cls.screen.window("FLOXA")
+                if geometry and geometry[2:] == wanted:
+                    small = grown_frame(cls.screen.pixels(*geometry), SCALE)
+                    shown = small is not None and any(np.array_equal(small, f) for f in cls.frames)
+                time.sleep(0.02)
+            result = action(geometry) if action and shown else None
+            TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
+            player.wait(timeout=30)
+        finally:
+            if player.poll() is None:
+                player.kill()
+        return geometry, shown, result
+
+    @classmethod
+    def drag(cls, geometry):
+        """Drags the window by 200 left and 150 up with the left button; its geometry afterwards."""
+        x, y = geometry[0] + 5, geometry[1] + 5
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.2)
+        xdotool("mousedown", "1")
+        for step in range(1, 11):
+            xdotool("mousemove", str(x - 20 * step), str(y - 15 * step))
+            time.sleep(0.03)
+        time.sleep(0.2)
+        xdotool("mouseup", "1")
+        deadline = time.monotonic() + 5
+        moved = cls.screen.window("FLOXA")
+        while time.monotonic() < deadline and moved and moved[:2] != (geometry[0] - 200, geometry[1] - 150):
+            time.sleep(0.05)
+            moved = cls.screen.window("FLOXA")
+        xdotool("mousemove", "600", "300")
+        return moved
+
+    def test_the_window_stands_in_the_chosen_corner_grown_by_the_chosen_factor(self):
+        geometry, shown, _ = self.first
+        self.assertTrue(shown, f"no frame of the store grown {SCALE} times at {geometry}")
+        w, h = self.width * SCALE, self.height * SCALE
+        self.assertEqual(geometry, (self.screen_size[0] - w, self.screen_size[1] - h, w, h))
+
+    def test_a_drag_moves_the_window_and_the_file_keeps_its_place(self):
+        geometry, _, moved = self.first
+        self.assertIsNotNone(moved)
+        self.assertEqual(moved[:2], (geometry[0] - 200, geometry[1] - 150))
+        self.assertIn("PLACE=DRAGGED", self.section)
+        self.assertIn(f"X={moved[0]}", self.section)
+        self.assertIn(f"Y={moved[1]}", self.section)
+        self.assertIn(f"SCALE={SCALE}", self.section, "the drag rewrote another setting")
+
+    def test_the_next_start_stands_where_the_drag_left_it(self):
+        _, _, moved = self.first
+        geometry, shown, _ = self.second
+        self.assertTrue(shown)
+        self.assertEqual(geometry, moved)
+
+
+if __name__ == "__main__":
+    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

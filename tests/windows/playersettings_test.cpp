@@ -1,0 +1,397 @@
+// The player's settings and about box in-process, reached through the icon's system menu as a user
+// reaches them: the dialog, made from the program's own template (this test carries the player's
+// resources), driven from inside its modal loop; the settings file read back; the animation
+// window's size, place and layer; the sound device that is or is not opened; a drag with the
+// mouse's messages.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "player/settingsdialog.h"
+#include "tests/windows/dialogcatcher.h"
+#include "tests/windows/playerfixture.h"
+#include "tests/windows/refuseddevice.h"
+#include "tests/windows/saverini.h"
+#include "winui/texts.h"
+
+namespace floxa::player {
+namespace {
+
+using saver::test::Entries;
+
+inline constexpr UINT kGiveUpMs = 20000;
+
+Entries PlayerSection() {
+    char buffer[4096] = {};
+    GetPrivateProfileSectionA("Player", buffer, sizeof buffer, "FLOXA.INI");
+    Entries entries;
+    for (const char* at = buffer; *at != '\0'; at += entries.back().size() + 1) entries.emplace_back(at);
+    return entries;
+}
+
+RECT WorkArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info.rcWork;
+}
+
+RECT Rect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+bool Topmost(HWND window) { return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
+void Click(HWND dialog, int control) { SendMessageA(GetDlgItem(dialog, control), BM_CLICK, 0, 0); }
+LRESULT ScaleShown(HWND dialog) { return SendDlgItemMessageW(dialog, kScaleCombo, CB_GETCURSEL, 0, 0); }
+void ChooseScale(HWND dialog, int item) { SendDlgItemMessageW(dialog, kScaleCombo, CB_SETCURSEL, item, 0); }
+
+// What the dialog shows when it has opened.
+struct Shown {
+    LRESULT scaleItem;
+    bool sound;
+    int placeRadio;
+    bool topmost;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ReadControls(HWND d) {
+    int radio = 0;
+    for (int id = kTopLeftRadio; id <= kDraggedRadio; ++id) {
+        if (Checked(d, id)) radio = id;
+    }
+    return {ScaleShown(d), Checked(d, kPlayerSoundCheck), radio, Checked(d, kTopmostCheck)};
+}
+
+class PlayerSettingsTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        AdpcmState state;
+        AnimationSource s = test::PatternAnimation(0, 30, 12, 4);
+        s.sequence = {3, 1, 2};
+        s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.05, 7800)), 2};
+        s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.05, 7800)), 2};
+        s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.02, 7800)), 2};
+        sounding_ = Make(L"sounding.flx", WriteAnimation(s));
+    }
+
+    // Chooses 設定 in the icon's menu and, once the dialog is up, runs `script` on it from inside
+    // its own loop. A dialog the script leaves open is cancelled after a while, so that a fault
+    // cannot hang the test. Returns what the dialog ended with.
+    LRESULT RunSettings(std::function<void(HWND)> script) {
+        script_ = std::move(script);
+        found_ = nullptr;
+        const UINT_PTR look = SetTimer(nullptr, 0, 10, Look);
+        const UINT_PTR giveUp = SetTimer(nullptr, 0, kGiveUpMs, GiveUp);
+        current_ = this;
+        Command(kSettingsCommand);
+        current_ = nullptr;
+        KillTimer(nullptr, look);
+        KillTimer(nullptr, giveUp);
+        EXPECT_NE(found_, nullptr) << "the settings dialog never came up";
+        return found_ != nullptr;
+    }
+
+    // How often ticks and the stop open the sound device; counted by a RefusedDevice that the
+    // caller holds.
+    int OpensWhilePlaying() {
+        RefusedDevice::opens = 0;
+        for (int i = 0; i < 4; ++i) Tick();
+        Command(kStopCommand);
+        return RefusedDevice::opens;
+    }
+
+    saver::test::SettingsFileGuard ini_;
+    std::wstring sounding_;
+
+private:
+    static BOOL CALLBACK Visit(HWND window, LPARAM) {
+        if (IsWindowVisible(window) && GetDlgItem(window, kScaleCombo) != nullptr) current_->found_ = window;
+        return TRUE;
+    }
+    static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD) {
+        if (current_ == nullptr || current_->found_ != nullptr) return;
+        EnumThreadWindows(GetCurrentThreadId(), Visit, 0);
+        if (current_->found_ != nullptr) {
+            KillTimer(nullptr, id);
+            const HWND dialog = current_->found_;
+            current_->shown_ = ReadControls(dialog);
+            current_->script_(dialog);
+        }
+    }
+    static void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD) {
+        if (current_ != nullptr && current_->found_ != nullptr && IsWindow(current_->found_)) {
+            ADD_FAILURE() << "the script left the dialog open";
+            EndDialog(current_->found_, IDCANCEL);
+        }
+    }
+
+protected:
+    Shown shown_{};
+
+private:
+    std::function<void(HWND)> script_;
+    HWND found_ = nullptr;
+    static inline PlayerSettingsTest* current_ = nullptr;
+};
+
+void PressOk(HWND d) { Click(d, IDOK); }
+
+TEST_F(PlayerSettingsTest, TheDialogShowsWhatTheFileHolds) {
+    const struct {
+        const char* ini;
+        Shown shown;
+    } cases[] = {
+        {"", {0, true, kTopLeftRadio, false}},  // no file: what the player does without settings
+        {"[Player]\r\nSCALE=3\r\nSOUND=OFF\r\nPLACE=BOTTOMRIGHT\r\nTOPMOST=ON\r\n", {3, false, kTopLeftRadio + 3, true}},
+        {"[Player]\r\nSCALE=8\r\nPLACE=TOPRIGHT\r\n", {8, true, kTopLeftRadio + 1, false}},
+        {"[Player]\r\nPLACE=DRAGGED\r\nX=40\r\nY=30\r\n", {0, true, kDraggedRadio, false}},
+        // Bad values show the defaults, and so does another program's section.
+        {"[Player]\r\nSCALE=12\r\nSOUND=maybe\r\nPLACE=DRAGGED\r\nTOPMOST=1\r\n", {0, true, kTopLeftRadio, false}},
+        {"[ScreenSaver]\r\nSOUND=OFF\r\n", {0, true, kTopLeftRadio, false}},
+    };
+    for (const auto& c : cases) {
+        if (*c.ini) ini_.Write(c.ini);
+        Start(good_);
+        RunSettings([](HWND d) { Click(d, IDCANCEL); });
+        EXPECT_EQ(shown_, c.shown) << c.ini;
+        EXPECT_EQ(ini_.Contents().value_or("(none)"), *c.ini ? c.ini : "(none)") << "Cancel wrote to the file";
+        Finish();
+    }
+}
+
+TEST_F(PlayerSettingsTest, OkWritesTheSectionAndTheWindowChangesAtOnce) {
+    Start(good_);  // 30 x 12
+    const HWND animation = Animation();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(Rect(animation).left, 0);
+    EXPECT_FALSE(Topmost(animation));
+
+    RunSettings([](HWND d) {
+        ChooseScale(d, 3);
+        Click(d, kTopLeftRadio + 3);  // bottom right
+        Click(d, kTopmostCheck);
+        PressOk(d);
+    });
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=3", "SOUND=ON", "PLACE=BOTTOMRIGHT", "X=0", "Y=0", "TOPMOST=ON"}));
+    const RECT work = WorkArea();
+    const RECT r = Rect(animation);
+    EXPECT_EQ(Animation(), animation) << "the same window goes on playing";
+    EXPECT_EQ(r.right - r.left, 90);
+    EXPECT_EQ(r.bottom - r.top, 36);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
+    EXPECT_TRUE(Topmost(animation));
+    EXPECT_EQ(ThePlayer().animation.scale, 3);
+
+    RunSettings([](HWND d) {
+        ChooseScale(d, 0);
+        Click(d, kTopLeftRadio + 1);  // top right
+        Click(d, kTopmostCheck);
+        PressOk(d);
+    });
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=AUTO", "SOUND=ON", "PLACE=TOPRIGHT", "X=0", "Y=0", "TOPMOST=OFF"}));
+    const RECT back = Rect(animation);
+    EXPECT_EQ(back.right - back.left, 30);  // the test screen's 96 DPI
+    EXPECT_EQ(back.right, work.right);
+    EXPECT_EQ(back.top, work.top);
+    EXPECT_FALSE(Topmost(animation));
+
+    // The next start stands where the settings say.
+    Finish();
+    ThePlayer() = Player{};
+    ThePlayer().instance = GetModuleHandleA(nullptr);
+    Start(good_);
+    ASSERT_NE(Animation(), nullptr);
+    EXPECT_EQ(Rect(Animation()).right, work.right);
+    EXPECT_EQ(Rect(Animation()).top, work.top);
+}
+
+TEST_F(PlayerSettingsTest, TheChosenSettingsShapeTheNextWindowAndTheCancelledOnesNothing) {
+    ini_.Write("[Player]\r\nSCALE=2\r\nPLACE=BOTTOMLEFT\r\nTOPMOST=ON\r\n");
+    Start(good_);
+    ASSERT_NE(Animation(), nullptr);
+    const RECT work = WorkArea();
+    RECT r = Rect(Animation());
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.bottom, work.bottom);
+    EXPECT_EQ(r.right - r.left, 60);
+    EXPECT_TRUE(Topmost(Animation()));
+    const std::string before = ini_.Contents().value_or("");
+    RunSettings([](HWND d) {
+        ChooseScale(d, 5);
+        Click(d, kTopmostCheck);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(ini_.Contents().value_or(""), before);
+    r = Rect(Animation());
+    EXPECT_EQ(r.right - r.left, 60);
+    EXPECT_TRUE(Topmost(Animation()));
+    Command(kStopCommand);
+    EXPECT_EQ(Animation(), nullptr);
+}
+
+TEST_F(PlayerSettingsTest, SoundOffOpensNoDeviceAndTheDialogSwitchesItWhilePlaying) {
+    RefusedDevice counting({});  // refuses nothing: it counts the opens
+    ASSERT_TRUE(counting.Installed());
+    {
+        ini_.Write("[Player]\r\nSOUND=OFF\r\n");
+        RefusedDevice::opens = 0;
+        Start(sounding_);
+        ASSERT_NE(Animation(), nullptr);
+        EXPECT_EQ(RefusedDevice::opens, 0);
+        EXPECT_EQ(OpensWhilePlaying(), 0);
+        Finish();
+    }
+    {
+        ini_.Write("[Player]\r\nSOUND=ON\r\n");
+        RefusedDevice::opens = 0;
+        Start(sounding_);
+        EXPECT_GT(RefusedDevice::opens, 0) << "the file's clips should have opened the device";
+        // Off in the dialog: what plays ends, and nothing more is opened.
+        RunSettings([](HWND d) {
+            Click(d, kPlayerSoundCheck);
+            PressOk(d);
+        });
+        EXPECT_FALSE(ThePlayer().animation.sounding);
+        EXPECT_EQ(OpensWhilePlaying(), 0);
+        Finish();
+    }
+    {
+        ini_.Write("[Player]\r\nSOUND=OFF\r\n");
+        Start(sounding_);
+        RefusedDevice::opens = 0;
+        RunSettings([](HWND d) {
+            Click(d, kPlayerSoundCheck);
+            PressOk(d);
+        });
+        EXPECT_GT(RefusedDevice::opens, 0) << "turning the sound on should start it at once";
+        const Entries entries = PlayerSection();
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "SOUND=ON"), entries.end());
+    }
+}
+
+TEST_F(PlayerSettingsTest, ADragMovesTheWindowAndItsPlaceIsKeptForTheNextStart) {
+    Start(good_);
+    const HWND animation = Animation();
+    ASSERT_NE(animation, nullptr);
+    // A click that moves nothing changes nothing.
+    SendMessageA(animation, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(animation, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(ini_.Contents().has_value());
+
+    SendMessageA(animation, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(GetCapture(), animation);
+    SendMessageA(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(65, 35));  // the window follows: now at 60, 30
+    SendMessageA(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(45, 25));  // 40 more right, 20 more down
+    EXPECT_EQ(Rect(animation).left, 100);
+    EXPECT_EQ(Rect(animation).top, 50);
+    EXPECT_FALSE(ini_.Contents().has_value()) << "written before the drag ended";
+    SendMessageA(animation, WM_LBUTTONUP, 0, MAKELPARAM(45, 25));
+    EXPECT_NE(GetCapture(), animation);
+    EXPECT_EQ(PlayerSection(), (Entries{"PLACE=DRAGGED", "X=100", "Y=50"}));
+    SendMessageA(animation, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));  // no button: no drag
+    EXPECT_EQ(Rect(animation).left, 100);
+
+    // The dialog shows the dragged place; OK keeps it.
+    RunSettings(PressOk);
+    EXPECT_EQ(shown_.placeRadio, kDraggedRadio);
+    EXPECT_EQ(PlayerSection(), (Entries{"PLACE=DRAGGED", "X=100", "Y=50", "SCALE=AUTO", "SOUND=ON", "TOPMOST=OFF"}));
+
+    Finish();
+    ThePlayer() = Player{};
+    ThePlayer().instance = GetModuleHandleA(nullptr);
+    Start(good_);
+    ASSERT_NE(Animation(), nullptr);
+    EXPECT_EQ(Rect(Animation()).left, 100);
+    EXPECT_EQ(Rect(Animation()).top, 50);
+}
+
+TEST_F(PlayerSettingsTest, ADraggedPlaceThatNoMonitorShowsFallsBackToTheCorner) {
+    ini_.Write("[Player]\r\nPLACE=DRAGGED\r\nX=-50000\r\nY=40\r\n");
+    Start(good_);
+    ASSERT_NE(Animation(), nullptr);
+    EXPECT_EQ(Rect(Animation()).left, 0);
+    EXPECT_EQ(Rect(Animation()).top, 0);
+}
+
+TEST_F(PlayerSettingsTest, WithoutAFileTheDialogStillOpensAndOkAppliesLater) {
+    Start(L"");
+    EXPECT_EQ(Animation(), nullptr);
+    RunSettings([](HWND d) {
+        ChooseScale(d, 2);
+        Click(d, kDraggedRadio);  // no drag yet and no window: the screen's corner, 0, 0
+        PressOk(d);
+    });
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=DRAGGED", "X=0", "Y=0", "TOPMOST=OFF"}));
+    SetCurrentFileName(ThePlayer(), good_.c_str());
+    DialogCatcher catcher;
+    catcher.openAnswer = good_;
+    Command(kOpenCommand);
+    ASSERT_NE(Animation(), nullptr);
+    const RECT r = Rect(Animation());
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right - r.left, 60);
+}
+
+TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseIt) {
+    Start(good_);
+    DialogCatcher catcher;
+    Command(kHelpCommand);
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    const CaughtBox& box = catcher.boxes[0];
+    EXPECT_EQ(box.owner, controller_);
+    EXPECT_NE(box.caption.find(L"FLOXA for WIN32"), std::wstring::npos);
+    for (const wchar_t* part : {L"0.99.0.1", ui::kOpenItem, ui::kDanceItem, ui::kStopItem, ui::kSettingsItem,
+                                ui::kHelpItem, L"ドロップ", L"ドラッグ"}) {
+        EXPECT_NE(box.text.find(part), std::wstring::npos) << "no " << std::string(part, part + wcslen(part)).size();
+    }
+    EXPECT_NE(Animation(), nullptr) << "the about box leaves the animation playing";
+}
+
+// The texts are UTF-16 in the template and in the program, and the dialog is a wide one, so they
+// read the same under the Western code page (this test's usual run) and the Japanese one.
+TEST_F(PlayerSettingsTest, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
+    if (const char* wanted = std::getenv("FLOXA_ANSI_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(wanted))) << "the locale did not give that code page";
+    }
+    SCOPED_TRACE(testing::Message() << "ANSI code page " << GetACP());
+    Start(good_);
+    bool unicode = false;
+    std::vector<std::wstring> texts;
+    RunSettings([&](HWND d) {
+        unicode = IsWindowUnicode(d) != FALSE;
+        wchar_t text[256] = {};
+        GetWindowTextW(d, text, 256);
+        texts.emplace_back(text);
+        for (const int id : {kPlayerSoundCheck, kTopLeftRadio, kTopLeftRadio + 1, kTopLeftRadio + 2, kTopLeftRadio + 3,
+                             kDraggedRadio, kTopmostCheck, IDOK, IDCANCEL}) {
+            GetDlgItemTextW(d, id, text, 256);
+            texts.emplace_back(text);
+        }
+        for (const int item : {0, 1, 8}) {
+            SendDlgItemMessageW(d, kScaleCombo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(unicode);
+    const std::vector<std::wstring> expected = {
+        L"FLOXA for WIN32 設定", L"音を鳴らす", L"左上", L"右上", L"左下", L"右下", L"最後にドラッグした位置",
+        L"常に手前に表示する",   L"OK",        L"ｷｬﾝｾﾙ", ui::kAutomaticScaleItem, L"1 倍", L"8 倍"};
+    EXPECT_EQ(texts, expected);
+
+    DialogCatcher catcher;
+    Command(kHelpCommand);
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    EXPECT_EQ(catcher.boxes[0].caption, ui::kAboutCaption);
+    EXPECT_EQ(catcher.boxes[0].text, ui::kAboutText);
+}
+
+}  // namespace
+}  // namespace floxa::player
