@@ -32,6 +32,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 
 Var SaverDir     ; where FLXSCRS.SCR goes
 Var SeedFileName ; what the seeded FLOXA.INI names
+Var MadePrograms ; 1 when a per-user install made %LOCALAPPDATA%\Programs
 
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN
@@ -42,7 +43,9 @@ Var SeedFileName ; what the seeded FLOXA.INI names
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "FLOXA will be removed from $INSTDIR, with its saver, its Start menu entries and the .flx association. Your screen saver settings (FLOXA.INI in the Windows folder) stay, unless they are still the ones setup wrote."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "FLOXA will be removed from $INSTDIR, with its saver, its Start menu entries and \
+  the .flx association. Your screen saver settings (FLOXA.INI in the Windows folder) stay, unless they are \
+  still the ones setup wrote."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -72,6 +75,11 @@ Section "FLOXA (player, screen saver, tool and demo)" SecMain
   ; Decided again here, after the folder page: a per-user saver lives in the folder chosen there.
   Call DecideContext
 
+  StrCpy $MadePrograms 0
+  ${IfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
+  ${AndIf} $INSTDIR == "$LOCALAPPDATA\Programs\FLOXA"
+    StrCpy $MadePrograms 1
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "/oname=flxwin.exe" "${FLXWIN}"
   File "/oname=flxtool.exe" "${FLXTOOL}"
@@ -109,6 +117,9 @@ Section "FLOXA (player, screen saver, tool and demo)" SecMain
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ${If} $MadePrograms == 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "MadeProgramsFolder" 1
+  ${EndIf}
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -191,77 +202,4 @@ Function SeedSettings
   FileClose $0
 FunctionEnd
 
-Function un.onInit
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $0 == $INSTDIR
-    !insertmacro ForEveryone
-  ${Else}
-    !insertmacro ForThisUser
-  ${EndIf}
-FunctionEnd
-
-Section "Uninstall"
-  Delete "$INSTDIR\flxwin.exe"
-  Delete "$INSTDIR\flxtool.exe"
-  Delete "$INSTDIR\demo.flx"
-  Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  Delete "$SaverDir\FLXSCRS.SCR"
-  Delete "$SaverDir\flxscr31.exe"
-  ; Only an emptied folder goes: whatever else someone put there is theirs.
-  RMDir "$INSTDIR"
-
-  Delete "$SMPROGRAMS\FLOXA\FLOXA.lnk"
-  Delete "$SMPROGRAMS\FLOXA\FLOXA demo.lnk"
-  RMDir "$SMPROGRAMS\FLOXA"
-
-  Call un.RemoveSeed
-
-  ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-  ${If} $0 == "$SaverDir\FLXSCRS.SCR"
-    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "PreviousScreenSaver"
-    ${If} $1 == ""
-      DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-    ${Else}
-      WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" $1
-    ${EndIf}
-  ${EndIf}
-
-  ; .flx goes only while it still opens with FLOXA: another program may have taken it since.
-  DeleteRegValue SHCTX "Software\Classes\.flx\OpenWithProgids" "${PROGID}"
-  DeleteRegKey /ifempty SHCTX "Software\Classes\.flx\OpenWithProgids"
-  ReadRegStr $0 SHCTX "Software\Classes\.flx" ""
-  ${If} $0 == "${PROGID}"
-    DeleteRegValue SHCTX "Software\Classes\.flx" ""
-  ${EndIf}
-  DeleteRegKey /ifempty SHCTX "Software\Classes\.flx"
-  DeleteRegKey SHCTX "Software\Classes\${PROGID}"
-  DeleteRegKey SHCTX "Software\Classes\Applications\flxwin.exe"
-  DeleteRegKey SHCTX "${UNINSTALL_KEY}"
-
-  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
-SectionEnd
-
-; FLOXA.INI goes only while it is exactly what setup wrote: settings the user saved, or anything
-; another program keeps in it, stay.
-Function un.RemoveSeed
-  !insertmacro SeedLines
-  ClearErrors
-  FileOpen $0 "${SETTINGS_INI}" r
-  ${If} ${Errors}
-    Return
-  ${EndIf}
-  FileRead $0 $1
-  FileRead $0 $2
-  ClearErrors
-  FileRead $0 $3
-  ${If} ${Errors}
-    StrCpy $3 ""
-  ${EndIf}
-  FileClose $0
-  ${If} $1 == "[ScreenSaver]$\r$\n"
-  ${AndIf} $2 == "FILENAME=$SeedFileName$\r$\n"
-  ${AndIf} $3 == ""
-    Delete "${SETTINGS_INI}"
-  ${EndIf}
-FunctionEnd
+!include "${__FILEDIR__}/uninstall.nsh"
