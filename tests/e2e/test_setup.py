@@ -213,6 +213,20 @@ class ForEveryone(Installed, unittest.TestCase):
     """An administrator's silent install, the saver's settings not yet made."""
 
     INSTDIR = "C:\\Program Files\\FLOXA"
+
+    @classmethod
+    def prepare(cls):
+        # One connection for the whole class: Xvfb starts afresh when its last client leaves,
+        # and refuses whoever connects meanwhile.
+        for attempt in range(50):
+            try:
+                cls.screen = Screen()
+                break
+            except Exception:  # caught mid-reset by the previous test's last client leaving
+                if attempt == 49:
+                    raise
+                time.sleep(0.1)
+        cls.addClassCleanup(cls.screen.display.close)
     SAVER_DIR = "C:\\windows\\system32"
     ROOT = "hklm"
     START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
@@ -229,8 +243,7 @@ class ForEveryone(Installed, unittest.TestCase):
         made = TOOLS.run("flxtool.exe", "frames", DEMO, "--raw", store)
         self.assertEqual(made.returncode, 0, made.stderr)
         _, _, frames = e2e.read_animation(DEMO, store)
-        screen = Screen()
-        self.addCleanup(screen.display.close)
+        screen = self.screen
         for name in ("with a blank.flx", "踊る　デモ.flx"):
             with self.subTest(name=name):
                 flx = os.path.join(folder, "dir " + name[:4], name)
@@ -248,8 +261,7 @@ class ForEveryone(Installed, unittest.TestCase):
                     self.prefix.settle()
 
     def test_3_the_saver_runs_from_the_system_folder_with_the_demo(self):
-        screen = Screen()
-        self.addCleanup(screen.display.close)
+        screen = self.screen
         saver = subprocess.Popen([TOOLS.wine_run, "C:\\windows\\system32\\FLXSCRS.SCR", "/s"], env=self.prefix.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
