@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   nasm
+  # makensis writes the Windows setup program.
+  nsis
   wine wine32:i386
   # Wine's 32-bit display driver lists the monitors that Xinerama reports only with this library,
   # which wine32 merely recommends.
