@@ -11,21 +11,15 @@ import unittest
 import numpy as np
 
 import e2e_support as e2e
+import test_saver
 
 TOOLS = None
 SCALE = 3
 
 
-class SettingsFile:
-    """The real FLOXA.INI in the prefix's Windows directory, set aside and put back."""
-
-    def __init__(self):
-        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.cache/floxa-wine"))
-        self.path = os.path.join(prefix, "drive_c", "windows", "FLOXA.INI")
-        self.saved = None
-        if os.path.exists(self.path):
-            with open(self.path, "rb") as f:
-                self.saved = f.read()
+class PlayerSettingsFile(test_saver.SettingsFile):
+    """The real FLOXA.INI, set aside and put back as for the saver's tests, written whole and read
+    back by its [Player] section."""
 
     def write(self, text):
         with open(self.path, "w", newline="\r\n") as f:
@@ -43,14 +37,6 @@ class SettingsFile:
             if line:
                 section.append(line)
         return section
-
-    def restore(self):
-        if self.saved is None:
-            if os.path.exists(self.path):
-                os.unlink(self.path)
-        else:
-            with open(self.path, "wb") as f:
-                f.write(self.saved)
 
 
 def grown_frame(pixels, scale):
@@ -79,7 +65,7 @@ class PlayerSettingsEndToEnd(unittest.TestCase):
         cls.screen = e2e.Screen()
         geometry = cls.screen.root.get_geometry()
         cls.screen_size = (geometry.width, geometry.height)
-        cls.ini = SettingsFile()
+        cls.ini = PlayerSettingsFile()
         try:
             cls.ini.write(f"[Player]\nSCALE={SCALE}\nSOUND=OFF\nPLACE=BOTTOMRIGHT\nTOPMOST=ON\n")
             cls.first = cls.run_player(cls.drag)
