@@ -73,13 +73,14 @@ const video = document.getElementById("v");
 const report = (result) => fetch("/result", {method: "POST", body: JSON.stringify(result)});
 video.addEventListener("error", () => report({error: "video error " + (video.error && video.error.code)}));
 video.addEventListener("loadeddata", () => { video.currentTime = %(at)f; });
-// Once seeked, the frame at the new position is the video's current picture.
-video.addEventListener("seeked", () => {
+// Once seeked, the frame at the new position becomes the video's current picture; on a busy
+// machine the decoder may hand it over a little after the event, so it is drawn a moment later.
+video.addEventListener("seeked", () => setTimeout(() => {
   const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
   context.drawImage(video, 0, 0);
   const pixels = points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3)));
   report({width: video.videoWidth, height: video.videoHeight, pixels: pixels});
-});
+}, 500));
 </script>
 <iframe src="/hold"></iframe>
 </body></html>
