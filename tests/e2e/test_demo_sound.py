@@ -96,9 +96,12 @@ class DemoSound:
         # where it meets the next reckoned from its blip, so that a stutter of the sound output
         # earlier in the pass, which a starved sound thread can bring on a machine this busy, moves
         # the rest of the pass but opens no gap between passes. A stutter in the silent tail is
-        # not heard, and counts: up to 11 ms were seen on two busy cores and 24 ms with every core
-        # busy twice over; a pass queued again too late, the fault this guards against, left 25
-        # to 46 ms, and e2e_sound_program holds the seams of a loop that never falls silent to 20.
+        # not heard, and cannot be told from a late pass: up to 16 ms were seen on two busy cores,
+        # once in about a hundred seams, and 32 ms on two cores shared with another test. A pass
+        # queued again too late, the fault this guards against, left 25 to 46 ms at several seams
+        # of every recording. So one seam in five may be off by a stutter, none by a pass dropped
+        # or one heard late beyond doubt, and e2e_sound_program holds the seams of a loop that
+        # never falls silent to 20 ms.
         clip = self.clips["loop"]
         chunk = e2e.CHUNK
         level = [e2e.rms(clip[i:i + chunk]) for i in range(0, len(clip) - chunk + 1, chunk)]
@@ -112,8 +115,11 @@ class DemoSound:
             self.assertTrue(blip, f"the pass at {a / e2e.RATE:.3f} s was cut short")
             expected = blip[0] + (len(clip) - last * chunk) + first * chunk
             seams_ms.append((b - expected) * 1000 / e2e.RATE)
+        shown = [round(g, 1) for g in seams_ms]
+        print(f"{type(self).__name__} seams (ms):", shown, file=sys.stderr)
         self.assertGreaterEqual(len(seams_ms), 4, starts)
-        self.assertTrue(all(abs(g) < 30 for g in seams_ms), [round(g, 1) for g in seams_ms])
+        self.assertTrue(all(abs(g) < 60 for g in seams_ms), shown)
+        self.assertLessEqual(sum(abs(g) >= 20 for g in seams_ms), len(seams_ms) // 5, shown)
 
 
 class DemoInThePlayer(DemoSound, unittest.TestCase):
