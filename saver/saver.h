@@ -11,6 +11,7 @@
 #include "saver/commandline.h"
 #include "saver/inputguard.h"
 #include "saver/random.h"
+#include "saver/resourceids.h"
 #include "saver/settings.h"
 #include "saver/troupe.h"
 #include "sound/adpcm.h"
@@ -21,7 +22,6 @@ namespace floxa::saver {
 
 inline constexpr char kSaverClass[] = "FloxaForWin32";
 inline constexpr char kSaverTitle[] = "FLOXA for Win32 ScreenSaver";
-inline constexpr int kSaverIcon = 100;
 
 // What one window of the saver holds, from its creation to its destruction. Creation makes it
 // anew in one stroke, so that nothing of an earlier window carries over into a field that a

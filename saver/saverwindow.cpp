@@ -152,7 +152,7 @@ Saver& TheSaver() {
 }
 
 bool RegisterSaverClass(HINSTANCE instance) {
-    return ui::RegisterWindowClass(instance, kSaverClass, SaverProc, LoadIconA(instance, MAKEINTRESOURCEA(kSaverIcon)),
+    return ui::RegisterWindowClass(instance, kSaverClass, SaverProc, LoadIconA(instance, MAKEINTRESOURCEA(SAVER_ICON)),
                                    BLACK_BRUSH);
 }
 
