@@ -85,26 +85,16 @@ std::wstring TempFileNamed(const std::wstring& leaf) {
     return path;
 }
 
-TEST(SaverDialog, WithoutAFileItShowsTheDefaultsAndOkWritesThemAll) {
-    test::SettingsFileGuard file;
-    DialogRun run;
-    Shown shown{};
-    run.script = [&](HWND d) {
-        shown = ReadControls(d);
-        Click(d, IDOK);
-    };
-    EXPECT_EQ(run.Run(), IDOK);
-    EXPECT_EQ(shown, (Shown{"", true, false, true, "10", true, "1"}));
-    EXPECT_EQ(file.Section(), (Entries{"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=ON", "FLOXING=1"}));
-}
-
 TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
     const struct {
         const char* name;
-        std::string ini;
+        std::optional<std::string> ini;  // none: there is no file
         Shown shown;
         Entries written;
     } cases[] = {
+        {"without a file: the defaults, and OK writes them all", std::nullopt,
+         {"", true, false, true, "10", true, "1"},
+         {"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=ON", "FLOXING=1"}},
         {"the exact words",
          "[ScreenSaver]\r\nFILENAME=C:\\a\\cat.flx\r\nWAITUSE=CUSTOM\r\nWAIT=25\r\nSOUND=ON\r\nFLOXING=7\r\n",
          {"C:\\a\\cat.flx", false, true, false, "25", true, "7"},
@@ -126,7 +116,7 @@ TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::SettingsFileGuard file;
-        file.Write(c.ini);
+        if (c.ini) file.Write(*c.ini);
         DialogRun run;
         Shown shown{};
         run.script = [&](HWND d) {
@@ -135,7 +125,11 @@ TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
         };
         EXPECT_EQ(run.Run(), IDOK);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(Sorted(file.Section()), Sorted(c.written)) << "keys already in the file keep their places";
+        if (c.ini) {
+            EXPECT_EQ(Sorted(file.Section()), Sorted(c.written)) << "keys already in the file keep their places";
+        } else {
+            EXPECT_EQ(file.Section(), c.written) << "a new file holds the keys in their order";
+        }
     }
 }
 
