@@ -4,17 +4,17 @@
 
 namespace floxa::saver {
 
-void PaintFigures(const Saver& saver, HDC dc) {
-    RealizeAnimationPalette(saver.display, dc);
-    const std::uint8_t* store = LockFrameStore(saver.display);
+void PaintFigures(const SaverWindow& window, HDC dc) {
+    RealizeAnimationPalette(window.display, dc);
+    const std::uint8_t* store = LockFrameStore(window.display);
     if (store == nullptr) return;  // no frames: the figures step unseen
-    const Troupe& t = saver.troupe;
+    const Troupe& t = window.troupe;
     for (std::int32_t i = 0; i < t.count; ++i) {
         // A blanked figure's black covers it at the size it was shown at.
-        PaintFrame(saver.display, dc, store, t.x[i], t.y[i], t.frameOffset[i],
+        PaintFrame(window.display, dc, store, t.x[i], t.y[i], t.frameOffset[i],
                    t.state[i] == kBlanked ? BLACKNESS : SRCCOPY, t.scale[i]);
     }
-    UnlockFrameStore(saver.display);
+    UnlockFrameStore(window.display);
 }
 
 }  // namespace floxa::saver

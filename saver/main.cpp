@@ -8,9 +8,9 @@
 // counts), with /p and a window handle for the preview in its control panel, and with anything
 // else to run it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
+    namespace saver = floxa::saver;
     if (previous != nullptr) return 0;
-    if (floxa::saver::ReadCommandLine(commandLine != nullptr ? commandLine : "").mode == floxa::saver::SaverMode::Settings) {
-        return static_cast<int>(floxa::saver::RunSettingsDialog(instance));
-    }
-    return floxa::saver::RunSaver(instance, commandLine, show);
+    const saver::SaverRequest request = saver::ReadCommandLine(commandLine != nullptr ? commandLine : "");
+    if (request.mode == saver::SaverMode::Settings) return static_cast<int>(saver::RunSettingsDialog(instance));
+    return saver::RunSaver(instance, request, show);
 }

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "saver/commandline.h"
 #include "saver/saver.h"
 #include "saver/screens_win32.h"
 #include "saver/settings_win32.h"
@@ -23,11 +22,11 @@ bool InPreview(const Saver& saver) { return saver.previewParent != nullptr; }
 // Where the figures stand. Asking the system for every monitor and its DPI on each tick would
 // answer the same nearly always, so the layout is read at creation and again when the system says
 // the screens, a DPI or the window's size changed; figures take it from their next move.
-void ReadScreensOf(Saver& saver, HWND window) { saver.screens = ReadScreens(window, InPreview(saver)); }
+void ReadScreensOf(Saver& saver) { saver.window.screens = ReadScreens(saver.window.handle, InPreview(saver)); }
 
-TroupeAnimation Animation(const Saver& saver) {
-    const AnimationHeader& h = saver.display.header;
-    return {h.width, h.height, saver.display.frameSize, FrameSequence(saver.display), h.loopStart};
+TroupeAnimation Animation(const SaverWindow& w) {
+    const AnimationHeader& h = w.display.header;
+    return {h.width, h.height, w.display.frameSize, FrameSequence(w.display), h.loopStart};
 }
 
 void Repaint(HWND window) {
@@ -38,28 +37,28 @@ void Repaint(HWND window) {
 }
 
 // The settings' file cannot be shown: the window stays up, black, until closed.
-LRESULT Fail(Saver& saver) {
-    FailWindowSound(saver.sound);
+LRESULT Fail(SaverWindow& w) {
+    FailWindowSound(w.sound);
     return 0;
 }
 
+// The window is shown by whoever created it, once creation is over.
 LRESULT CreateParts(Saver& saver, HWND window) {
-    saver.window = window;
-    saver.closing = false;
-    saver.guard = StartInputGuard(GetTickCount());
-    saver.timerPeriodMs = 0;
-    saver.display = AnimationDisplay{};
-    saver.troupe = Troupe{};
-    ReadScreensOf(saver, window);
-    LoadSaverSettings(saver.settings);
-    saver.settings.figureCount = ClampFigureCount(saver.settings.figureCount);
+    saver.window = SaverWindow{};  // every field anew
+    SaverWindow& w = saver.window;
+    w.handle = window;
+    // Input during creation (a box may be up) finds the warm-up running, not a guard of zeros.
+    w.guard = StartInputGuard(GetTickCount());
+    ReadScreensOf(saver);
+    LoadSaverSettings(w.settings);
+    w.settings.figureCount = ClampFigureCount(w.settings.figureCount);
 
-    if (OpenAnimationFile(saver.file, saver.settings.fileName.data()) == nullptr) {
+    if (OpenAnimationFile(saver.file, w.settings.fileName.data()) == nullptr) {
         CloseAnimationFile(saver.file);  // what the failed steps got
         // A box in the control panel's little window, each time the user looks at the saver's
         // settings, would only be in the way; the full screen says what went wrong.
         if (!InPreview(saver)) ui::ShowFileMissing(window);
-        return Fail(saver);
+        return Fail(w);
     }
     // Creation reads the file from a copy, so that one cut short meanwhile cannot fault it; one
     // that already was shows the failed state.
@@ -69,33 +68,31 @@ LRESULT CreateParts(Saver& saver, HWND window) {
     const auto header = bytes ? ParseAnimationHeader(file) : std::nullopt;
     if (!header) {
         CloseAnimationFile(saver.file);
-        return Fail(saver);
+        return Fail(w);
     }
-    if (saver.settings.sound == 1 && !InPreview(saver)) {
-        StartWindowSound(saver.sound, window, saver.adpcm, *header, file);
+    if (w.settings.sound == 1 && !InPreview(saver)) {
+        StartWindowSound(w.sound, window, saver.adpcm, *header, file);
     } else {
-        SilenceWindowSound(saver.sound);  // phase 0 for the window's life: every tick steps
+        SilenceWindowSound(w.sound);  // phase 0 for the window's life: every tick steps
     }
-    PrepareAnimationDisplay(saver.display, *header, file);
+    PrepareAnimationDisplay(w.display, *header, file);
 
     RECT client;
     GetClientRect(window, &client);
     InvalidateRect(window, &client, FALSE);
     HDC dc = GetDC(window);
-    RealizeAnimationPalette(saver.display, dc);
+    RealizeAnimationPalette(w.display, dc);
     ReleaseDC(window, dc);
 
     SYSTEMTIME now;
     FILETIME stamp;
     GetSystemTime(&now);
     SystemTimeToFileTime(&now, &stamp);
-    saver.random = SeedRandom(stamp.dwLowDateTime);
-    InitFigures(saver.troupe, saver.settings.figureCount, saver.random, saver.screens, Animation(saver));
+    w.random = SeedRandom(stamp.dwLowDateTime);
+    InitFigures(w.troupe, w.settings.figureCount, w.random, w.screens, Animation(w));
 
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    saver.timerPeriodMs = TimerPeriodMs(saver.settings, header->frameWait);
-    SetTimer(window, kFrameTimer, saver.timerPeriodMs, nullptr);
+    w.timerPeriodMs = TimerPeriodMs(w.settings, header->frameWait);
+    SetTimer(window, kFrameTimer, w.timerPeriodMs, nullptr);
     return 0;
 }
 
@@ -104,25 +101,26 @@ LRESULT CreateParts(Saver& saver, HWND window) {
 // move the system sends as the window appears would close it with no input from the user.
 LRESULT Create(Saver& saver, HWND window) {
     const LRESULT result = CreateParts(saver, window);
-    saver.guard = StartInputGuard(GetTickCount());
+    saver.window.guard = StartInputGuard(GetTickCount());
     return result;
 }
 
 void Tick(Saver& saver) {
-    CountWarmUpTick(saver.guard, GetTickCount());
+    SaverWindow& w = saver.window;
+    CountWarmUpTick(w.guard, GetTickCount());
     if (InPreview(saver) && !IsWindow(saver.previewParent)) {
-        DestroyWindow(saver.window);  // the control panel has gone
+        DestroyWindow(w.handle);  // the control panel has gone
         return;
     }
-    if (ClaimSoundTick(saver.sound)) return;  // the hand-over tick: every figure stands still
-    StepFigures(saver.troupe, saver.random, saver.screens, Animation(saver));
-    Repaint(saver.window);
+    if (ClaimSoundTick(w.sound)) return;  // the hand-over tick: every figure stands still
+    StepFigures(w.troupe, w.random, w.screens, Animation(w));
+    Repaint(w.handle);
 }
 
-void Paint(const Saver& saver, HWND window) {
+void Paint(const SaverWindow& w, HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (saver.sound.program.phase >= 0) PaintFigures(saver, dc);
+    if (HasAnimation(w)) PaintFigures(w, dc);
     EndPaint(window, &ps);
 }
 
@@ -130,19 +128,19 @@ void Paint(const Saver& saver, HWND window) {
 // (the sound device's) still uses what closing would free, so input waits until it is answered.
 // Closing deactivates the window, which is input too: once closing has begun, nothing closes it
 // again from inside its own destruction.
-void CloseOnInput(Saver& saver, HWND window) {
-    if (saver.closing || ui::BoxIsUp() || !IsArmed(saver.guard, GetTickCount())) return;
+void CloseOnInput(SaverWindow& w, HWND window) {
+    if (w.closing || ui::BoxIsUp() || !IsArmed(w.guard, GetTickCount())) return;
     SendMessageA(window, WM_CLOSE, 0, 0);
 }
 
-void Destroy(Saver& saver, HWND window) {
-    saver.closing = true;
-    if (saver.sound.program.phase >= 0) {
+void Destroy(SaverWindow& w, HWND window) {
+    w.closing = true;
+    if (HasAnimation(w)) {
         KillTimer(window, kFrameTimer);
-        EndWindowSound(saver.sound);  // with sound off there is nothing to play or wait for
+        EndWindowSound(w.sound);  // with sound off there is nothing to play or wait for
     }
-    ReleaseAnimationDisplay(saver.display);
-    saver.window = nullptr;
+    ReleaseAnimationDisplay(w.display);
+    w.handle = nullptr;
     PostQuitMessage(0);
 }
 
@@ -154,7 +152,7 @@ Saver& TheSaver() {
 }
 
 bool RegisterSaverClass(HINSTANCE instance) {
-    return ui::RegisterWindowClass(instance, kSaverClass, SaverProc, LoadIconA(instance, MAKEINTRESOURCEA(kSaverIcon)),
+    return ui::RegisterWindowClass(instance, kSaverClass, SaverProc, LoadIconA(instance, MAKEINTRESOURCEA(SAVER_ICON)),
                                    BLACK_BRUSH);
 }
 
@@ -173,23 +171,24 @@ HWND CreateSaverWindow(HINSTANCE instance, const RECT& desktop, HWND previewPare
 
 LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Saver& saver = TheSaver();
+    SaverWindow& w = saver.window;
     // The preview lives in another program's window: it takes no input and leaves the cursor be.
     const bool preview = InPreview(saver);
     switch (message) {
         case WM_CREATE: return Create(saver, window);
         case WM_TIMER: Tick(saver); return 0;
-        case MM_WOM_DONE: HandleWindowWaveDone(saver.sound); return 0;
-        case WM_PAINT: Paint(saver, window); return 0;
-        case WM_DESTROY: Destroy(saver, window); return 0;
+        case MM_WOM_DONE: HandleWindowWaveDone(w.sound); return 0;
+        case WM_PAINT: Paint(w, window); return 0;
+        case WM_DESTROY: Destroy(w, window); return 0;
         case WM_NCDESTROY:
             // A preview's host that dies without destroying its windows (ended, or killed) takes
             // the child with it, and Wine sends the child only this: the program ends all the same.
-            if (saver.window == window) Destroy(saver, window);
+            if (w.handle == window) Destroy(w, window);
             break;
         case WM_DISPLAYCHANGE:
         case WM_DPICHANGED:
         case WM_SIZE:
-            ReadScreensOf(saver, window);
+            ReadScreensOf(saver);
             break;
         case WM_SETCURSOR:
             if (preview) break;
@@ -202,34 +201,33 @@ LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
             if (preview) break;
-            CloseOnInput(saver, window);
+            CloseOnInput(w, window);
             return 0;
         case WM_ACTIVATE:
         case WM_ACTIVATEAPP:
         case WM_NCACTIVATE:
             if (preview) break;
-            if (wParam == 0) CloseOnInput(saver, window);
+            if (wParam == 0) CloseOnInput(w, window);
             return 0;
         case WM_SYSCOMMAND: {
             // The same clock as input's: the guard's stored flag is set only by ticks, which a long
             // custom wait brings late and a failed window, which has no timer, never.
             const WPARAM command = wParam & 0xFFFF;
             const bool closeCommand = command == SC_CLOSE || command == SC_SCREENSAVE;
-            if (!preview && closeCommand && IsArmed(saver.guard, GetTickCount())) return 0;
+            if (!preview && closeCommand && IsArmed(w.guard, GetTickCount())) return 0;
             break;
         }
         case WM_CLOSE:
-            if (ui::BoxIsUp() || saver.closing) return 0;
-            saver.closing = true;
+            if (ui::BoxIsUp() || w.closing) return 0;
+            w.closing = true;
             break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RunSaver(HINSTANCE instance, const char* commandLine, int show) {
+int RunSaver(HINSTANCE instance, const SaverRequest& request, int show) {
     Saver& saver = TheSaver();
     saver.instance = instance;
-    const SaverRequest request = ReadCommandLine(commandLine != nullptr ? commandLine : "");
     HWND parent = nullptr;
     if (request.mode == SaverMode::Preview) {
         parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(request.previewWindow));
@@ -242,9 +240,10 @@ int RunSaver(HINSTANCE instance, const char* commandLine, int show) {
     // Every monitor, not only the main one: the desktop window covers just that.
     const RECT desktop = VirtualScreen();
     if (!RegisterSaverClass(instance)) return 0;
-    if (CreateSaverWindow(instance, desktop, parent) == nullptr) return 0;
-    ShowWindow(saver.window, show);
-    UpdateWindow(saver.window);
+    const HWND window = CreateSaverWindow(instance, desktop, parent);
+    if (window == nullptr) return 0;
+    ShowWindow(window, show);
+    UpdateWindow(window);
     MSG msg{};  // its wParam is the exit code, 0 also when the very first GetMessageA fails
     // GetMessageA gives -1 on failure; the loop stops then too, where a test for non-zero would
     // spin on the failing call for ever.

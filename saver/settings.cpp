@@ -15,15 +15,20 @@ std::string_view AsRead(std::string_view text, std::size_t size) {
     return text;
 }
 
+// Only the exact word, as a choice's text is read, chooses.
+std::int32_t Chooses(std::string_view text, const char* word) { return AsRead(text, kChoiceTextSize) == word ? 1 : 0; }
+
 }  // namespace
 
-std::int32_t WaitUseFromText(std::string_view text) {
-    return AsRead(text, kChoiceTextSize) == kCustomWaitText ? 1 : 0;
+std::int32_t ChoiceFromText(const SettingKey& key, std::string_view text) { return Chooses(text, key.chosenWord); }
+
+const char* ChoiceText(const SettingKey& key, std::int32_t value) {
+    return value == 1 ? key.chosenWord : key.otherWord;
 }
 
-std::int32_t SoundFromText(std::string_view text) {
-    return AsRead(text, kChoiceTextSize) == kSoundOnText ? 1 : 0;
-}
+std::int32_t WaitUseFromText(std::string_view text) { return Chooses(text, kCustomWaitText); }
+
+std::int32_t SoundFromText(std::string_view text) { return Chooses(text, kSoundOnText); }
 
 const char* WaitUseText(std::int32_t waitUse) { return waitUse == 1 ? kCustomWaitText : kDefaultWaitText; }
 
@@ -45,12 +50,18 @@ std::string_view FileNameText(const SaverSettings& settings) {
     return AsRead(std::string_view(settings.fileName.data(), settings.fileName.size()), kFileNameSize);
 }
 
-std::array<SettingText, 5> SettingsTexts(const SaverSettings& settings) {
-    return {{{kFileNameKey, std::string(FileNameText(settings))},
-             {kWaitUseKey, WaitUseText(settings.waitUse)},
-             {kWaitKey, NumberText(settings.wait)},
-             {kSoundKey, SoundText(settings.sound)},
-             {kFigureCountKey, NumberText(settings.figureCount)}}};
+std::array<SettingText, kSettingCount> SettingsTexts(const SaverSettings& settings) {
+    std::array<SettingText, kSettingCount> texts;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        const SettingKey& key = kSettingKeys[i];
+        texts[i].key = key.key;
+        switch (key.kind) {
+            case SettingKind::FileName: texts[i].text = FileNameText(settings); break;
+            case SettingKind::Choice: texts[i].text = ChoiceText(key, settings.*key.field); break;
+            case SettingKind::Number: texts[i].text = NumberText(settings.*key.field); break;
+        }
+    }
+    return texts;
 }
 
 std::int32_t ClampFigureCount(std::int32_t figureCount) { return std::min(figureCount, kMaxFigureCount); }

@@ -5,18 +5,26 @@
 namespace floxa::saver {
 
 void LoadSaverSettings(SaverSettings& settings) {
-    GetPrivateProfileStringA(kSettingsSection, kFileNameKey, kDefaultFileName, settings.fileName.data(),
-                             kFileNameSize, kSettingsFile);
-    settings.fileName.back() = '\0';
-    char text[kChoiceTextSize] = {};
-    GetPrivateProfileStringA(kSettingsSection, kWaitUseKey, kDefaultWaitUse, text, sizeof text, kSettingsFile);
-    settings.waitUse = WaitUseFromText(std::string_view(text, sizeof text));
-    // The system reads the number as unsigned; the setting keeps its 32 bits as a signed value.
-    settings.wait = static_cast<std::int32_t>(GetPrivateProfileIntA(kSettingsSection, kWaitKey, kDefaultWait, kSettingsFile));
-    GetPrivateProfileStringA(kSettingsSection, kSoundKey, kDefaultSound, text, sizeof text, kSettingsFile);
-    settings.sound = SoundFromText(std::string_view(text, sizeof text));
-    settings.figureCount =
-        static_cast<std::int32_t>(GetPrivateProfileIntA(kSettingsSection, kFigureCountKey, kDefaultFigureCount, kSettingsFile));
+    for (const SettingKey& key : kSettingKeys) {
+        switch (key.kind) {
+            case SettingKind::FileName:
+                GetPrivateProfileStringA(kSettingsSection, key.key, key.missingText, settings.fileName.data(),
+                                         kFileNameSize, kSettingsFile);
+                settings.fileName.back() = '\0';
+                break;
+            case SettingKind::Choice: {
+                char text[kChoiceTextSize] = {};
+                GetPrivateProfileStringA(kSettingsSection, key.key, key.missingText, text, sizeof text, kSettingsFile);
+                settings.*key.field = ChoiceFromText(key, std::string_view(text, sizeof text));
+                break;
+            }
+            case SettingKind::Number:
+                // The system reads the number as unsigned; the setting keeps its 32 bits as a signed value.
+                settings.*key.field = static_cast<std::int32_t>(
+                    GetPrivateProfileIntA(kSettingsSection, key.key, key.missingNumber, kSettingsFile));
+                break;
+        }
+    }
 }
 
 void SaveSaverSettings(const SaverSettings& settings) {

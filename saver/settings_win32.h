@@ -9,7 +9,7 @@ namespace floxa::saver {
 // a missing or unreadable file gives the defaults throughout.
 void LoadSaverSettings(SaverSettings& settings);
 
-// Writes the five keys in their order; the system creates the file or the section when needed. A
+// Writes every key in its order; the system creates the file or the section when needed. A
 // failed write goes unnoticed: the settings have nowhere else to go.
 void SaveSaverSettings(const SaverSettings& settings);
 

@@ -1,5 +1,6 @@
 #include "saver/settingsdialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "saver/settings_win32.h"
@@ -11,7 +12,7 @@ namespace floxa::saver {
 namespace {
 
 void SetWaitEditable(HWND dialog, bool editable) {
-    SendDlgItemMessageA(dialog, kWaitEdit, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
+    SendDlgItemMessageA(dialog, SAVER_WAIT_EDIT, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
 }
 
 bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
@@ -19,25 +20,49 @@ bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, con
 void ShowSettings(HWND dialog) {
     SaverSettings settings;
     LoadSaverSettings(settings);
-    SetDlgItemTextA(dialog, kFileNameEdit, settings.fileName.data());
-    // Shown unsigned, so that a negative value in the file comes back unchanged after OK.
-    SetDlgItemInt(dialog, kWaitEdit, static_cast<UINT>(settings.wait), FALSE);
-    const bool custom = settings.waitUse != 0;
-    CheckRadioButton(dialog, kHeaderWaitRadio, kCustomWaitRadio, custom ? kCustomWaitRadio : kHeaderWaitRadio);
-    SetWaitEditable(dialog, custom);
-    CheckDlgButton(dialog, kSoundCheck, settings.sound == 1 ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemInt(dialog, kFigureCountEdit, static_cast<UINT>(settings.figureCount), FALSE);
+    for (const SettingKey& key : kSettingKeys) {
+        switch (key.kind) {
+            case SettingKind::FileName: SetDlgItemTextA(dialog, key.control, settings.fileName.data()); break;
+            case SettingKind::Choice: {
+                const bool chosen = settings.*key.field == 1;
+                if (key.otherControl == 0) {
+                    CheckDlgButton(dialog, key.control, chosen ? BST_CHECKED : BST_UNCHECKED);
+                } else {
+                    CheckRadioButton(dialog, std::min(key.control, key.otherControl),
+                                     std::max(key.control, key.otherControl), chosen ? key.control : key.otherControl);
+                }
+                break;
+            }
+            case SettingKind::Number:
+                // Shown unsigned, so that a negative value in the file comes back unchanged after OK.
+                SetDlgItemInt(dialog, key.control, static_cast<UINT>(settings.*key.field), FALSE);
+                break;
+        }
+    }
+    SetWaitEditable(dialog, IsChecked(dialog, SAVER_CUSTOM_WAIT_RADIO));
 }
 
-// Reads the controls into a fresh record and writes it. Text that is no unsigned number reads as 0.
+// Reads the controls into a fresh record and writes it. Text that is no unsigned number reads as 0;
+// a choice is 1 only with its button checked and its other radio button not.
 void SaveControls(HWND dialog) {
     SaverSettings settings;
-    GetDlgItemTextA(dialog, kFileNameEdit, settings.fileName.data(), kFileNameSize);
-    settings.fileName.back() = '\0';
-    settings.wait = static_cast<std::int32_t>(GetDlgItemInt(dialog, kWaitEdit, nullptr, FALSE));
-    settings.waitUse = IsChecked(dialog, kHeaderWaitRadio) ? 0 : IsChecked(dialog, kCustomWaitRadio) ? 1 : 0;
-    settings.sound = IsChecked(dialog, kSoundCheck) ? 1 : 0;
-    settings.figureCount = static_cast<std::int32_t>(GetDlgItemInt(dialog, kFigureCountEdit, nullptr, FALSE));
+    for (const SettingKey& key : kSettingKeys) {
+        switch (key.kind) {
+            case SettingKind::FileName:
+                GetDlgItemTextA(dialog, key.control, settings.fileName.data(), kFileNameSize);
+                settings.fileName.back() = '\0';
+                break;
+            case SettingKind::Choice:
+                settings.*key.field =
+                    IsChecked(dialog, key.control) && !(key.otherControl != 0 && IsChecked(dialog, key.otherControl))
+                        ? 1
+                        : 0;
+                break;
+            case SettingKind::Number:
+                settings.*key.field = static_cast<std::int32_t>(GetDlgItemInt(dialog, key.control, nullptr, FALSE));
+                break;
+        }
+    }
     SaveSaverSettings(settings);
 }
 
@@ -79,7 +104,7 @@ void Browse(HWND dialog) {
     if (const wchar_t* why = WhyNotKept(picked, ansi)) {
         ui::ShowNameNotKept(dialog, why);
     } else {
-        SetDlgItemTextA(dialog, kFileNameEdit, ansi.c_str());
+        SetDlgItemTextA(dialog, SAVER_FILE_NAME_EDIT, ansi.c_str());
     }
 }
 
@@ -87,7 +112,7 @@ void Browse(HWND dialog) {
 // bytes to a character 255 of them may be more than the settings hold. What cannot be kept as it
 // reads is refused with the browse's message, and the dialog stays open on the edit.
 bool FileNameIsKept(HWND dialog) {
-    const HWND edit = GetDlgItem(dialog, kFileNameEdit);
+    const HWND edit = GetDlgItem(dialog, SAVER_FILE_NAME_EDIT);
     std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
     typed.resize(static_cast<std::size_t>(GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size()))));
     std::string ansi;
@@ -109,14 +134,14 @@ INT_PTR Command(HWND dialog, WPARAM wParam) {
         case IDCANCEL:
             EndDialog(dialog, static_cast<INT_PTR>(wParam));
             return TRUE;
-        case kBrowseButton:
+        case SAVER_BROWSE_BUTTON:
             Browse(dialog);
             return TRUE;
-        case kHeaderWaitRadio:
-        case kCustomWaitRadio:
+        case SAVER_HEADER_WAIT_RADIO:
+        case SAVER_CUSTOM_WAIT_RADIO:
             // The wait can be typed as soon as the custom wait is chosen, not only after the
             // dialog has been closed with OK and opened again.
-            SetWaitEditable(dialog, IsChecked(dialog, kCustomWaitRadio));
+            SetWaitEditable(dialog, IsChecked(dialog, SAVER_CUSTOM_WAIT_RADIO));
             return TRUE;
     }
     return FALSE;
@@ -128,7 +153,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
         case WM_INITDIALOG:
             // Typing stops where the settings end, rather than OK cutting the name short.
-            SendDlgItemMessageW(dialog, kFileNameEdit, EM_LIMITTEXT, kFileNameSize - 1, 0);
+            SendDlgItemMessageW(dialog, SAVER_FILE_NAME_EDIT, EM_LIMITTEXT, kFileNameSize - 1, 0);
             ShowSettings(dialog);
             return TRUE;
         case WM_COMMAND:
@@ -141,7 +166,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 // are, where the ANSI call has them pass through the ANSI code page, which outside Japanese
 // systems turns every one into question marks. The settings stay ANSI text all the same.
 INT_PTR RunSettingsDialog(HINSTANCE resources) {
-    return DialogBoxParamW(resources, MAKEINTRESOURCEW(kSettingsDialog), nullptr, SettingsDialogProc, 0);
+    return DialogBoxParamW(resources, MAKEINTRESOURCEW(SAVER_SETTINGS_DIALOG), nullptr, SettingsDialogProc, 0);
 }
 
 }  // namespace floxa::saver

@@ -1,19 +1,12 @@
-// The settings dialog (resource 2003): shows the settings file's values in its controls and writes
-// them back on OK.
+// The settings dialog (SAVER_SETTINGS_DIALOG, its controls' ids in saver/resourceids.h): shows the
+// settings file's values in its controls and writes them back on OK.
 #pragma once
 
 #include <windows.h>
 
-namespace floxa::saver {
+#include "saver/resourceids.h"
 
-inline constexpr int kSettingsDialog = 2003;
-inline constexpr int kFileNameEdit = 1000;
-inline constexpr int kBrowseButton = 1001;
-inline constexpr int kHeaderWaitRadio = 1002;
-inline constexpr int kCustomWaitRadio = 1003;
-inline constexpr int kSoundCheck = 1007;
-inline constexpr int kWaitEdit = 1010;
-inline constexpr int kFigureCountEdit = 1011;
+namespace floxa::saver {
 
 // The dialog keeps nothing between messages: the controls hold the values, and each message that
 // needs the settings reads or builds a fresh record. Ends with 1 for OK (after saving) and 2 for

@@ -190,21 +190,30 @@ class Screen:
         self.display = display.Display()
         self.root = self.display.screen().root
 
-    def window(self, title):
-        """(x, y, width, height) of the mapped top-level window with this title, or None."""
+    def _find(self, title):
+        """The mapped top-level window with this title, or None."""
         for w in self.root.query_tree().children:
             try:
                 name = w.get_wm_name()
                 if isinstance(name, bytes):
                     name = name.decode("latin-1")
-                if name != title or w.get_attributes().map_state != self._X.IsViewable:
-                    continue
-                g = w.get_geometry()
-                origin = self.root.translate_coords(w, 0, 0)
-                return origin.x, origin.y, g.width, g.height
+                if name == title and w.get_attributes().map_state == self._X.IsViewable:
+                    return w
             except Exception:  # a window that went away while we looked
                 continue
         return None
+
+    def window(self, title):
+        """(x, y, width, height) of the mapped top-level window with this title, or None."""
+        w = self._find(title)
+        if w is None:
+            return None
+        try:
+            g = w.get_geometry()
+            origin = self.root.translate_coords(w, 0, 0)
+            return origin.x, origin.y, g.width, g.height
+        except Exception:  # one that went away while we looked
+            return None
 
     def wait_for_window(self, title, seconds):
         """The window's geometry as soon as it is up, or None when it did not come within `seconds`."""
@@ -220,6 +229,34 @@ class Screen:
         image = self.root.get_image(x, y, width, height, self._X.ZPixmap, 0xFFFFFFFF)
         data = np.frombuffer(image.data, dtype=np.uint8).reshape(height, width, 4)
         return data[:, :, 2::-1].copy()  # stored as blue, green, red, unused
+
+    def size(self):
+        """(width, height) of the whole screen."""
+        g = self.root.get_geometry()
+        return g.width, g.height
+
+    def close(self, title):
+        """Sends the window with this title what a window manager's close button sends, which Wine
+        makes the system close command; False when there is no such window."""
+        from Xlib import protocol
+        w = self._find(title)
+        if w is None:
+            return False
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
+                                                  data=(32, [delete, self._X.CurrentTime, 0, 0, 0])))
+        self.display.flush()
+        return True
+
+    def wait_until_gone(self, title, seconds):
+        """True once no window with this title is up, False when one still is after `seconds`."""
+        deadline = time.monotonic() + seconds
+        while self.window(title) is not None:
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.1)
+        return True
 
 
 def read_animation(path, store_path):

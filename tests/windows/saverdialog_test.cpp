@@ -44,9 +44,9 @@ struct Shown {
 };
 
 Shown ReadControls(HWND d) {
-    return {Text(d, kFileNameEdit), Checked(d, kHeaderWaitRadio), Checked(d, kCustomWaitRadio),
-            ReadOnly(d, kWaitEdit),  Text(d, kWaitEdit),           Checked(d, kSoundCheck),
-            Text(d, kFigureCountEdit)};
+    return {Text(d, SAVER_FILE_NAME_EDIT),   Checked(d, SAVER_HEADER_WAIT_RADIO), Checked(d, SAVER_CUSTOM_WAIT_RADIO),
+            ReadOnly(d, SAVER_WAIT_EDIT),      Text(d, SAVER_WAIT_EDIT),            Checked(d, SAVER_SOUND_CHECK),
+            Text(d, SAVER_FIGURE_COUNT_EDIT)};
 }
 
 std::ostream& operator<<(std::ostream& out, const Shown& s) {
@@ -85,26 +85,16 @@ std::wstring TempFileNamed(const std::wstring& leaf) {
     return path;
 }
 
-TEST(SaverDialog, WithoutAFileItShowsTheDefaultsAndOkWritesThemAll) {
-    test::SettingsFileGuard file;
-    DialogRun run;
-    Shown shown{};
-    run.script = [&](HWND d) {
-        shown = ReadControls(d);
-        Click(d, IDOK);
-    };
-    EXPECT_EQ(run.Run(), IDOK);
-    EXPECT_EQ(shown, (Shown{"", true, false, true, "10", true, "1"}));
-    EXPECT_EQ(file.Section(), (Entries{"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=ON", "FLOXING=1"}));
-}
-
 TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
     const struct {
         const char* name;
-        std::string ini;
+        std::optional<std::string> ini;  // none: there is no file
         Shown shown;
         Entries written;
     } cases[] = {
+        {"without a file: the defaults, and OK writes them all", std::nullopt,
+         {"", true, false, true, "10", true, "1"},
+         {"FILENAME=", "WAITUSE=DEFAULT", "WAIT=10", "SOUND=ON", "FLOXING=1"}},
         {"the exact words",
          "[ScreenSaver]\r\nFILENAME=C:\\a\\cat.flx\r\nWAITUSE=CUSTOM\r\nWAIT=25\r\nSOUND=ON\r\nFLOXING=7\r\n",
          {"C:\\a\\cat.flx", false, true, false, "25", true, "7"},
@@ -126,7 +116,7 @@ TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::SettingsFileGuard file;
-        file.Write(c.ini);
+        if (c.ini) file.Write(*c.ini);
         DialogRun run;
         Shown shown{};
         run.script = [&](HWND d) {
@@ -135,7 +125,11 @@ TEST(SaverDialog, ShowsTheFilesValuesAndOkWritesWhatTheyMean) {
         };
         EXPECT_EQ(run.Run(), IDOK);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(Sorted(file.Section()), Sorted(c.written)) << "keys already in the file keep their places";
+        if (c.ini) {
+            EXPECT_EQ(Sorted(file.Section()), Sorted(c.written)) << "keys already in the file keep their places";
+        } else {
+            EXPECT_EQ(file.Section(), c.written) << "a new file holds the keys in their order";
+        }
     }
 }
 
@@ -157,8 +151,8 @@ TEST(SaverDialog, WhatIsTypedIsSavedAsUnsignedNumbersOr0) {
         test::SettingsFileGuard file;
         DialogRun run;
         run.script = [&](HWND d) {
-            SetDlgItemTextA(d, kWaitEdit, c.wait.c_str());
-            SetDlgItemTextA(d, kFigureCountEdit, c.figureCount.c_str());
+            SetDlgItemTextA(d, SAVER_WAIT_EDIT, c.wait.c_str());
+            SetDlgItemTextA(d, SAVER_FIGURE_COUNT_EDIT, c.figureCount.c_str());
             Click(d, IDOK);
         };
         EXPECT_EQ(run.Run(), IDOK);
@@ -174,14 +168,15 @@ TEST(SaverDialog, TheRadioButtonsChooseTheWaitAndUnlockItsEdit) {
     DialogRun run;
     bool editableAfterCustom = false, readOnlyAfterHeader = false;
     run.script = [&](HWND d) {
-        Click(d, kCustomWaitRadio);
-        editableAfterCustom = !ReadOnly(d, kWaitEdit) && Checked(d, kCustomWaitRadio) && !Checked(d, kHeaderWaitRadio);
-        Click(d, kHeaderWaitRadio);
-        readOnlyAfterHeader = ReadOnly(d, kWaitEdit) && Checked(d, kHeaderWaitRadio);
-        Click(d, kCustomWaitRadio);
-        Click(d, kSoundCheck);  // unchecks
-        SetDlgItemTextA(d, kFileNameEdit, "E:\\typed.flx");
-        SetDlgItemTextA(d, kWaitEdit, "2");
+        Click(d, SAVER_CUSTOM_WAIT_RADIO);
+        editableAfterCustom = !ReadOnly(d, SAVER_WAIT_EDIT) && Checked(d, SAVER_CUSTOM_WAIT_RADIO) &&
+                              !Checked(d, SAVER_HEADER_WAIT_RADIO);
+        Click(d, SAVER_HEADER_WAIT_RADIO);
+        readOnlyAfterHeader = ReadOnly(d, SAVER_WAIT_EDIT) && Checked(d, SAVER_HEADER_WAIT_RADIO);
+        Click(d, SAVER_CUSTOM_WAIT_RADIO);
+        Click(d, SAVER_SOUND_CHECK);  // unchecks
+        SetDlgItemTextA(d, SAVER_FILE_NAME_EDIT, "E:\\typed.flx");
+        SetDlgItemTextA(d, SAVER_WAIT_EDIT, "2");
         Click(d, IDOK);
     };
     EXPECT_EQ(run.Run(), IDOK);
@@ -203,7 +198,7 @@ TEST(SaverDialog, BrowsingSetsTheFileNameEditOnly) {
         std::optional<std::string> fileWhileOpen;
         run.script = [&](HWND d) {
             ahead = ReadControls(d);
-            Click(d, kBrowseButton);
+            Click(d, SAVER_BROWSE_BUTTON);
             after = ReadControls(d);
             fileWhileOpen = file.Contents();
             Click(d, IDOK);
@@ -264,8 +259,8 @@ TEST(SaverDialog, BrowsingKeepsOnlyNamesTheAnsiSettingsCanHold) {
             DialogCatcher catcher;  // made once the dialog is up, so that it catches only the boxes
             catcher.answerOpenDialogs = false;
             dialog = d;
-            Click(d, kBrowseButton);
-            edit = Text(d, kFileNameEdit);
+            Click(d, SAVER_BROWSE_BUTTON);
+            edit = Text(d, SAVER_FILE_NAME_EDIT);
             boxes = catcher.boxes;
             Click(d, IDOK);
         };
@@ -323,7 +318,8 @@ TEST(SaverDialog, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
         GetWindowTextW(d, text, 256);
         caption = text;
         shown = ShownTexts(d);
-        for (const int id : {IDOK, IDCANCEL, kBrowseButton, kHeaderWaitRadio, kCustomWaitRadio, kSoundCheck}) {
+        for (const int id : {IDOK, IDCANCEL, SAVER_BROWSE_BUTTON, SAVER_HEADER_WAIT_RADIO, SAVER_CUSTOM_WAIT_RADIO,
+                             SAVER_SOUND_CHECK}) {
             GetDlgItemTextW(d, id, text, 256);
             byId.emplace_back(id, text);
         }
@@ -339,10 +335,10 @@ TEST(SaverDialog, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
     const std::vector<std::pair<int, std::wstring>> expectedById = {
         {IDOK, L"OK"},
         {IDCANCEL, L"ｷｬﾝｾﾙ"},
-        {kBrowseButton, L"参照"},
-        {kHeaderWaitRadio, L"デフォルトのウェイト値を使用する"},
-        {kCustomWaitRadio, L"ウェイトを設定する"},
-        {kSoundCheck, L"音を鳴らす"},
+        {SAVER_BROWSE_BUTTON, L"参照"},
+        {SAVER_HEADER_WAIT_RADIO, L"デフォルトのウェイト値を使用する"},
+        {SAVER_CUSTOM_WAIT_RADIO, L"ウェイトを設定する"},
+        {SAVER_SOUND_CHECK, L"音を鳴らす"},
     };
     EXPECT_EQ(byId, expectedById);
 }
@@ -357,7 +353,7 @@ TEST(SaverDialog, TheFileNameEditTakesOnlyWhatTheSettingsHold) {
     LRESULT limit = 0;
     int lengthAfterTyping = 0;
     run.script = [&](HWND d) {
-        const HWND edit = GetDlgItem(d, kFileNameEdit);
+        const HWND edit = GetDlgItem(d, SAVER_FILE_NAME_EDIT);
         limit = SendMessageW(edit, EM_GETLIMITTEXT, 0, 0);
         SetFocus(edit);
         for (int i = 0; i < 300; ++i) SendMessageW(edit, WM_CHAR, L'a', 1);
@@ -397,12 +393,12 @@ TEST(SaverDialog, OkRefusesATypedNameTheSettingsCannotKeep) {
         run.script = [&](HWND d) {
             DialogCatcher catcher;
             dialog = d;
-            SetDlgItemTextW(d, kFileNameEdit, c.typed.c_str());
+            SetDlgItemTextW(d, SAVER_FILE_NAME_EDIT, c.typed.c_str());
             Click(d, IDOK);
             boxes = catcher.boxes;
             openAfterOk = IsWindow(d) && IsWindowVisible(d);
             wchar_t text[512] = {};
-            GetDlgItemTextW(d, kFileNameEdit, text, 512);
+            GetDlgItemTextW(d, SAVER_FILE_NAME_EDIT, text, 512);
             editAfterOk = text;
             if (openAfterOk) Click(d, IDCANCEL);
         };
@@ -431,8 +427,8 @@ TEST(SaverDialog, EveryWayOfCancellingLeavesTheFileUntouched) {
     } ways[] = {
         {"the Cancel button", [](HWND d) { Click(d, IDCANCEL); }},
         {"the Escape key", [](HWND d) {
-             SetFocus(GetDlgItem(d, kFileNameEdit));
-             PostMessageA(GetDlgItem(d, kFileNameEdit), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+             SetFocus(GetDlgItem(d, SAVER_FILE_NAME_EDIT));
+             PostMessageA(GetDlgItem(d, SAVER_FILE_NAME_EDIT), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
          }},
         {"the close box", [](HWND d) { SendMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
@@ -445,9 +441,9 @@ TEST(SaverDialog, EveryWayOfCancellingLeavesTheFileUntouched) {
             DialogRun run;
             run.openAnswer = Wide(picked);
             run.script = [&](HWND d) {
-                Click(d, kBrowseButton);
-                Click(d, kCustomWaitRadio);
-                SetDlgItemTextA(d, kFigureCountEdit, "3");
+                Click(d, SAVER_BROWSE_BUTTON);
+                Click(d, SAVER_CUSTOM_WAIT_RADIO);
+                SetDlgItemTextA(d, SAVER_FIGURE_COUNT_EDIT, "3");
                 way.close(d);
             };
             EXPECT_EQ(run.Run(), IDCANCEL);

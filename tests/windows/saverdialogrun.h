@@ -74,7 +74,7 @@ private:
         Found& found = *reinterpret_cast<Found*>(lp);
         if (!IsWindowVisible(window)) return TRUE;
         if (GetDlgItem(window, kOpenFileNameCombo) != nullptr) found.open = window;
-        if (GetDlgItem(window, kFigureCountEdit) != nullptr) found.settings = window;
+        if (GetDlgItem(window, SAVER_FIGURE_COUNT_EDIT) != nullptr) found.settings = window;
         return TRUE;
     }
     static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {

@@ -86,11 +86,11 @@ protected:
         for (int i = 0; i < n; ++i) SendMessageA(window_, WM_TIMER, 1, 0);
     }
     // The warm-up runs by the clock too; these tests decide when it ends.
-    void HoldWarmUp() { TheSaver().guard.createdAt = GetTickCount(); }
+    void HoldWarmUp() { TheSaver().window.guard.createdAt = GetTickCount(); }
     void Arm() {
         HoldWarmUp();
         Tick(10);
-        ASSERT_EQ(TheSaver().guard.armed, 1);
+        ASSERT_EQ(TheSaver().window.guard.armed, 1);
     }
     bool Closed() const { return !IsWindow(window_); }
 
@@ -117,7 +117,7 @@ TEST_F(SaverWindowTest, ATopmostBlackWindowCoversTheDesktopWithTheFigures) {
     GetWindowTextA(window_, title, sizeof title);
     EXPECT_STREQ(title, "FLOXA for Win32 ScreenSaver");
     EXPECT_TRUE(IsWindowVisible(window_));
-    const Troupe& t = TheSaver().troupe;
+    const Troupe& t = TheSaver().window.troupe;
     ASSERT_EQ(t.count, 8);
     for (int i = 0; i < t.count; ++i) {
         // In the window's coordinates, which start at the virtual screen's corner.
@@ -145,7 +145,7 @@ TEST_F(SaverWindowTest, TheTimerPeriodComesFromTheSettingsOrTheHeader) {
     for (const auto& [settings, period] : rows) {
         ASSERT_NE(Open(Settings(plain_, settings)), nullptr);
         EXPECT_TRUE(timerStarted_);
-        EXPECT_EQ(TheSaver().timerPeriodMs, period) << settings;
+        EXPECT_EQ(TheSaver().window.timerPeriodMs, period) << settings;
         DestroyWindow(window_);
         Pump();
         CloseAnimationFile(TheSaver().file);
@@ -187,7 +187,7 @@ TEST_P(SaverInputTest, ClosesTheWindowOnlyOnceArmed) {
     EXPECT_EQ(SendMessageA(window_, row.message, row.wParam, 0), 0);
     EXPECT_FALSE(Closed()) << "before the tenth tick";
     Tick();
-    EXPECT_EQ(TheSaver().guard.armed, 1);
+    EXPECT_EQ(TheSaver().window.guard.armed, 1);
     SendMessageA(window_, row.message, row.wParam, 0);
     EXPECT_EQ(Closed(), row.closes);
 }
@@ -226,7 +226,7 @@ TEST_F(SaverWindowTest, TheCloseCommandIsSwallowedOnceTheClockHasArmedTheWindow)
         DialogCatcher catcher;  // answers the missing file's box
         ASSERT_NE(Open(c.settings), nullptr);
         // 1.7 s on, before any tick: the first of a wait of 300 comes after 5.1 s.
-        TheSaver().guard.createdAt = GetTickCount() - 1700;
+        TheSaver().window.guard.createdAt = GetTickCount() - 1700;
         EXPECT_EQ(SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
         EXPECT_FALSE(Closed()) << "Alt+F4 after the warm-up";
         SendMessageA(window_, WM_MOUSEMOVE, 0, 0);
@@ -289,8 +289,8 @@ TEST_F(SaverWindowTest, AFileCutShortDuringCreationIsNotReadWhereItHasGone) {
     ASSERT_NE(Open(Settings(cut, "SOUND=ON\r\nFLOXING=2\r\n")), nullptr);
     ASSERT_TRUE(wasCut);
     EXPECT_TRUE(timerStarted_) << "creation was abandoned";
-    EXPECT_NE(TheSaver().display.frameStore, nullptr);
-    EXPECT_GE(TheSaver().sound.program.phase, 0);
+    EXPECT_NE(TheSaver().window.display.frameStore, nullptr);
+    EXPECT_GE(TheSaver().window.sound.program.phase, 0);
 }
 
 // With a long custom wait the tenth tick is far off; 1.7 s after creation arms the window all
@@ -300,7 +300,7 @@ TEST_F(SaverWindowTest, TheWarmUpAlsoEndsByTheClock) {
     HoldWarmUp();
     SendMessageA(window_, WM_MOUSEMOVE, 0, 0);
     EXPECT_FALSE(Closed());
-    TheSaver().guard.createdAt = GetTickCount() - 1700;
+    TheSaver().window.guard.createdAt = GetTickCount() - 1700;
     SendMessageA(window_, WM_MOUSEMOVE, 0, 0);
     EXPECT_TRUE(Closed());
 }
@@ -313,14 +313,14 @@ TEST_F(SaverWindowTest, AMissingFileSaysSoAndLeavesABlackWindowThatInputClosesLa
     EXPECT_EQ(catcher.boxes[0].caption, L"Error!");
     EXPECT_EQ(catcher.boxes[0].owner, window_);
     EXPECT_EQ(catcher.boxes[0].buttons, std::vector<std::wstring>{L"OK"});
-    EXPECT_EQ(TheSaver().sound.program.phase, kSoundFailed);
+    EXPECT_EQ(TheSaver().window.sound.program.phase, kSoundFailed);
     EXPECT_FALSE(timerStarted_);
-    EXPECT_EQ(TheSaver().troupe.count, 0);
+    EXPECT_EQ(TheSaver().window.troupe.count, 0);
     EXPECT_TRUE(IsWindowVisible(window_));
     HoldWarmUp();
     SendMessageA(window_, WM_KEYDOWN, 'A', 0);
     EXPECT_FALSE(Closed());
-    TheSaver().guard.createdAt = GetTickCount() - 1700;  // no timer runs here; the clock arms it
+    TheSaver().window.guard.createdAt = GetTickCount() - 1700;  // no timer runs here; the clock arms it
     SendMessageA(window_, WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(Closed());
 }
@@ -331,13 +331,13 @@ TEST_F(SaverWindowTest, AWrongMagicFailsWithoutABox) {
     DialogCatcher catcher;
     ASSERT_NE(Open(Settings(Make("wrong.flx", bytes))), nullptr);
     EXPECT_TRUE(catcher.boxes.empty());
-    EXPECT_EQ(TheSaver().sound.program.phase, kSoundFailed);
+    EXPECT_EQ(TheSaver().window.sound.program.phase, kSoundFailed);
     EXPECT_EQ(TheSaver().file.view, nullptr);  // closed again
 }
 
 TEST_F(SaverWindowTest, WithSoundOffNothingIsDecodedPlayedOrWaitedFor) {
     ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "SOUND=OFF\r\n")), nullptr);
-    const Saver& saver = TheSaver();
+    const SaverWindow& saver = TheSaver().window;
     EXPECT_EQ(saver.sound.program.phase, kStartPlaying);
     for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) EXPECT_EQ(saver.sound.device.Pcm(clip), nullptr);
     const DWORD before = GetTickCount();
@@ -347,7 +347,7 @@ TEST_F(SaverWindowTest, WithSoundOffNothingIsDecodedPlayedOrWaitedFor) {
 
 TEST_F(SaverWindowTest, WithSoundOnTheEndClipPlaysOutBeforeTheWindowIsGone) {
     ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "SOUND=ON\r\n")), nullptr);
-    EXPECT_NE(TheSaver().sound.device.Pcm(kEndClip), nullptr);
+    EXPECT_NE(TheSaver().window.sound.device.Pcm(kEndClip), nullptr);
     const DWORD before = GetTickCount();
     DestroyWindow(window_);
     EXPECT_GE(GetTickCount() - before, 350u);  // the 0.4 s end clip
@@ -357,22 +357,22 @@ TEST_F(SaverWindowTest, WithSoundOnTheEndClipPlaysOutBeforeTheWindowIsGone) {
 TEST_F(SaverWindowTest, TheHandOverTickLeavesEveryFigureWhereItIs) {
     ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "FLOXING=6\r\n")), nullptr);
     const DWORD started = GetTickCount();
-    while (TheSaver().sound.program.phase != kStartFinished && GetTickCount() - started < 3000) {
+    while (TheSaver().window.sound.program.phase != kStartFinished && GetTickCount() - started < 3000) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         Sleep(1);
     }
-    ASSERT_EQ(TheSaver().sound.program.phase, kStartFinished);
-    const Troupe before = TheSaver().troupe;
+    ASSERT_EQ(TheSaver().window.sound.program.phase, kStartFinished);
+    const Troupe before = TheSaver().window.troupe;
     Tick();
-    EXPECT_EQ(TheSaver().sound.program.phase, kLoopPlaying);
-    const Troupe& after = TheSaver().troupe;
+    EXPECT_EQ(TheSaver().window.sound.program.phase, kLoopPlaying);
+    const Troupe& after = TheSaver().window.troupe;
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
     EXPECT_EQ(after.cursor, before.cursor);
     EXPECT_EQ(after.state, before.state);
     Tick();
-    EXPECT_NE(TheSaver().troupe.cursor, before.cursor);  // the next tick steps
+    EXPECT_NE(TheSaver().window.troupe.cursor, before.cursor);  // the next tick steps
 }
 
 // In the control panel's preview the troupe plays inside the given window: silent, and deaf to
@@ -395,13 +395,13 @@ TEST_F(SaverWindowTest, APreviewPlaysInsideItsParentSilentlyAndEndsWithIt) {
     GetClientRect(host, &client);
     GetClientRect(window_, &own);
     EXPECT_TRUE(EqualRect(&client, &own));
-    const Troupe& t = TheSaver().troupe;
+    const Troupe& t = TheSaver().window.troupe;
     for (int i = 0; i < t.count; ++i) {
         if (t.x[i] == kUnplacedPosition) continue;
         EXPECT_LT(t.x[i] + 16, client.right);
         EXPECT_LT(t.y[i] + 8, client.bottom);
     }
-    for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) EXPECT_EQ(TheSaver().sound.device.Pcm(clip), nullptr);
+    for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) EXPECT_EQ(TheSaver().window.sound.device.Pcm(clip), nullptr);
     Arm();
     for (const InputRow& row : kInputs) SendMessageA(window_, row.message, row.wParam, 0);
     EXPECT_FALSE(Closed());
@@ -419,7 +419,7 @@ TEST_F(SaverWindowTest, ThreeHundredStartsAndClosesLeakNothing) {
     auto cycle = [&] {
         window_ = CreateSaverWindow(GetModuleHandleA(nullptr), VirtualScreen(), nullptr);
         ASSERT_NE(window_, nullptr);
-        palettes.push_back(TheSaver().display.palette);
+        palettes.push_back(TheSaver().window.display.palette);
         Tick(3);
         Arm();
         SendMessageA(window_, WM_MOUSEMOVE, 0, 0);
