@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/support/pngbytes.h"
-#include "tools/indexedpng.h"
+#include "tools/io/indexedpng.h"
 
 namespace {
 

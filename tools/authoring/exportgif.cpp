@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "tools/exportshow.h"
-#include "tools/outputfile.h"
+#include "tools/authoring/exportshow.h"
+#include "tools/io/outputfile.h"
 
 namespace floxa::tool {
 

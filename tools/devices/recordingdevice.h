@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/silentdevice.h"
+#include "tools/devices/silentdevice.h"
 
 namespace floxa::tool {
 

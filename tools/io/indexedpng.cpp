@@ -1,4 +1,4 @@
-#include "tools/indexedpng.h"
+#include "tools/io/indexedpng.h"
 
 #include <cstdlib>
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "tools/outputfile.h"
-#include "tools/silentdevice.h"
+#include "tools/devices/silentdevice.h"
+#include "tools/io/outputfile.h"
 
 namespace floxa::tool {
 

@@ -17,10 +17,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/exportshow.h"
-#include "tools/flxtool.h"
-#include "tools/outputfile.h"
-#include "tools/recordingdevice.h"
+#include "tools/authoring/exportshow.h"
+#include "tools/devices/recordingdevice.h"
+#include "tools/io/outputfile.h"
+#include "tools/io/wavfile.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 
 #include "anim/animfile.h"
 #include "anim/frames.h"
-#include "tools/indexedpng.h"
+#include "tools/io/indexedpng.h"
 
 namespace floxa::tool {
 

@@ -1,4 +1,4 @@
-#include "tools/outputfile.h"
+#include "tools/io/outputfile.h"
 
 #include <fcntl.h>
 #include <signal.h>

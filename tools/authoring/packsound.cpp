@@ -1,4 +1,4 @@
-#include "tools/packsound.h"
+#include "tools/authoring/packsound.h"
 
 #include <sndfile.h>
 

@@ -4,42 +4,67 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "anim/frames.h"
 #include "sound/adpcm.h"
-#include "tools/flxtool.h"
+#include "tools/authoring/packframes.h"
+#include "tools/authoring/packsound.h"
+#include "tools/flxtool/args.h"
+#include "tools/flxtool/command.h"
 #include "tools/flxwriter.h"
-#include "tools/outputfile.h"
-#include "tools/packframes.h"
-#include "tools/packsound.h"
+#include "tools/io/outputfile.h"
+#include "tools/io/readfile.h"
 
 namespace floxa::tool {
+
+extern const std::string_view kPackUsage =
+    "flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
+    "             [--start-sound A.wav] [--loop-sound B.wav] [--end-sound C.wav]\n"
+    "             [--format 4|8] [--dither]\n"
+    "                             make an animation file from PNG frames and sound files;\n"
+    "                             OUT ends in .flx and is no input, nor a file of another kind\n";
 
 namespace {
 
 constexpr const char* kSoundOptions[3] = {"--start-sound", "--loop-sound", "--end-sound"};
-constexpr const char* kClipNames[3] = {"start", "loop", "end"};
+
+struct PackOptions {
+    std::string out;
+    std::vector<std::string> frames;
+    std::vector<std::uint32_t> sequence;  // entries name pictures in the order given; empty: each once
+    std::uint32_t loopStart = 0;
+    std::uint32_t wait = 10;
+    std::string sounds[3];  // start, loop, end; empty: no such clip
+    std::uint32_t format = 0;  // 4 or 8; 0: 4-bit when the frames fit it
+    bool dither = false;
+};
+
+// Why pack stops, and what the one-line error names: a picture, a sound, an option or the output.
+struct Failure {
+    std::string name, reason;
+};
+using Outcome = std::optional<Failure>;  // nothing: the step went well
 
 // Every picture's header, before any is decoded: one that cannot be a frame, or pictures whose
 // frames cannot fit in a store, are refused at the cost of reading their first bytes.
-bool ReadPictureHeaders(const PackOptions& options, PngHeader& size) {
+Outcome ReadPictureHeaders(const PackOptions& options, PngHeader& size) {
     for (const std::string& path : options.frames) {
         FileBytes bytes;
         std::string error;
         PngHeader header;
-        if (!ReadWholeFile(path, bytes, error) || !ReadPngHeader(bytes, header, error)) return Fail(path, error), false;
+        if (!ReadWholeFile(path, bytes, error) || !ReadPngHeader(bytes, header, error)) return Failure{path, error};
         if (&path == &options.frames.front()) {
             size = header;
         } else if (header.width != size.width || header.height != size.height) {
-            return Fail(path, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + ", not " +
+            return Failure{path, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + ", not " +
                                   std::to_string(size.width) + " x " + std::to_string(size.height) + " as " +
-                                  options.frames[0] + " is"),
-                   false;
+                                  options.frames[0] + " is"};
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 std::uint64_t FrameBytes(const PngHeader& size) {
@@ -66,80 +91,77 @@ std::uint32_t StoredCount(const PackOptions& options, const std::vector<std::uin
 // Whether the frames can fit in one store, told before they are held together. Pictures that
 // might fit are decoded one at a time and only told apart, so that what cannot be stored costs
 // the memory of one picture.
-bool StoreCanFit(const PackOptions& options, const PngHeader& size) {
+Outcome StoreCanFit(const PackOptions& options, const PngHeader& size) {
     const std::uint64_t frame = FrameBytes(size);
-    if (2 * frame > UINT32_MAX) return Fail(options.out, StoreTooLarge(2 * frame)), false;
+    if (2 * frame > UINT32_MAX) return Failure{options.out, StoreTooLarge(2 * frame)};
     std::vector<std::uint32_t> most(options.frames.size());
     for (std::uint32_t n = 0; n < most.size(); ++n) most[n] = n;
-    if (StoredCount(options, most) * frame <= UINT32_MAX) return true;
+    if (StoredCount(options, most) * frame <= UINT32_MAX) return std::nullopt;
     FrameDigests digests;
     for (const std::string& path : options.frames) {
         FileBytes bytes;
         std::string error;
         Picture picture;
-        if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Fail(path, error), false;
+        if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Failure{path, error};
         digests.Add(picture);
     }
     const std::vector<std::uint32_t> frameOf = digests.FrameOf();
-    if (frameOf.empty()) return true;  // the quantizer decides; the store is measured after it
+    if (frameOf.empty()) return std::nullopt;  // the quantizer decides; the store is measured after it
     const std::uint64_t store = StoredCount(options, frameOf) * frame;
-    if (store > UINT32_MAX) return Fail(options.out, StoreTooLarge(store)), false;
-    return true;
+    if (store > UINT32_MAX) return Failure{options.out, StoreTooLarge(store)};
+    return std::nullopt;
 }
 
-bool ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
+Outcome ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
     for (const std::string& path : options.frames) {
         FileBytes bytes;
         std::string error;
         Picture picture;
-        if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Fail(path, error), false;
+        if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Failure{path, error};
         pictures.push_back(std::move(picture));
     }
-    return true;
+    return std::nullopt;
 }
 
 // The sequence in stored frame numbers; false, reported, for an entry that names no picture.
-bool BuildSequence(const PackOptions& options, const PackedFrames& packed, std::vector<std::uint8_t>& sequence) {
+Outcome BuildSequence(const PackOptions& options, const PackedFrames& packed, std::vector<std::uint8_t>& sequence) {
     std::vector<std::uint32_t> entries = options.sequence;
     if (entries.empty()) {
         for (std::uint32_t n = 0; n < options.frames.size(); ++n) entries.push_back(n);
     }
     if (entries.size() > 65535) {
-        return Fail("--sequence", std::to_string(entries.size()) + " entries; a file holds at most 65535"), false;
+        return Failure{"--sequence", std::to_string(entries.size()) + " entries; a file holds at most 65535"};
     }
     for (const std::uint32_t entry : entries) {
         if (entry >= packed.frameOf.size()) {
-            return Fail("--sequence", "entry " + std::to_string(entry) + " names no frame (" +
-                                          std::to_string(packed.frameOf.size()) + " given, numbered from 0)"),
-                   false;
+            return Failure{"--sequence", "entry " + std::to_string(entry) + " names no frame (" +
+                                          std::to_string(packed.frameOf.size()) + " given, numbered from 0)"};
         }
         sequence.push_back(static_cast<std::uint8_t>(packed.frameOf[entry]));
     }
     if (options.loopStart >= sequence.size()) {
-        return Fail("--loop-start", std::to_string(options.loopStart) + " is not below the sequence length " +
-                                        std::to_string(sequence.size())),
-               false;
+        return Failure{"--loop-start", std::to_string(options.loopStart) + " is not below the sequence length " +
+                                        std::to_string(sequence.size())};
     }
-    return true;
+    return std::nullopt;
 }
 
 // The clips, encoded with one decoder state running from start to loop to end, as the programs
 // decode them.
-bool EncodeSounds(const PackOptions& options, AnimationSource& source, std::vector<std::string>& notes) {
+Outcome EncodeSounds(const PackOptions& options, AnimationSource& source, std::vector<std::string>& notes) {
     ClipSource* clips[3] = {&source.startClip, &source.loopClip, &source.endClip};
     AdpcmState state;
     for (int c = 0; c < 3; ++c) {
         const std::string& path = options.sounds[c];
         if (path.empty()) continue;
         if (options.sounds[0].empty()) {
-            return Fail(kSoundOptions[c], "the programs play no clip of a file without a start clip; "
-                                          "give --start-sound too"),
-                   false;
+            return Failure{kSoundOptions[c], "the programs play no clip of a file without a start clip; "
+                                          "give --start-sound too"};
         }
         FileBytes bytes;
         std::string error;
         ClipSamples clip;
-        if (!ReadWholeFile(path, bytes, error) || !DecodeSound(bytes, clip, error)) return Fail(path, error), false;
+        if (!ReadWholeFile(path, bytes, error) || !DecodeSound(bytes, clip, error)) return Failure{path, error};
         clips[c]->adpcm = EncodeAdpcm(state, clip.samples);
         clips[c]->rateCode = clip.rateCode;
         notes.push_back(std::string(kClipNames[c]) + ": " + std::to_string(clip.fileRate) + " Hz, " +
@@ -147,7 +169,7 @@ bool EncodeSounds(const PackOptions& options, AnimationSource& source, std::vect
                         std::to_string(clip.rate) + " Hz mono (rateCode " + std::to_string(clip.rateCode) + "), " +
                         std::to_string(clip.samples.size()) + " samples");
     }
-    return true;
+    return std::nullopt;
 }
 
 bool EndsInFlx(const std::string& name) {
@@ -169,37 +191,37 @@ bool IsAnimationFile(const std::filesystem::path& path) {
 
 // A forgotten output name makes the first picture the output: pack writes only a .flx name, never
 // over a file that is not an animation file, and never over one of its own inputs.
-bool OutputIsSafe(const PackOptions& options) {
+Outcome OutputIsSafe(const PackOptions& options) {
     const std::filesystem::path out(options.out);
     if (!EndsInFlx(options.out)) {
-        return Fail(options.out, "pack writes only a name ending in .flx (give the output with -o OUT.flx)"), false;
+        return Failure{options.out, "pack writes only a name ending in .flx (give the output with -o OUT.flx)"};
     }
     std::error_code code;
-    if (!std::filesystem::exists(out, code)) return true;
+    if (!std::filesystem::exists(out, code)) return std::nullopt;
     std::vector<std::string> inputs = options.frames;
     for (const std::string& sound : options.sounds) {
         if (!sound.empty()) inputs.push_back(sound);
     }
     for (const std::string& input : inputs) {
         if (std::filesystem::equivalent(out, input, code)) {
-            return Fail(options.out, "is also an input of pack (" + input + "); give the output with -o OUT.flx"),
-                   false;
+            return Failure{options.out, "is also an input of pack (" + input + "); give the output with -o OUT.flx"};
         }
     }
     if (!IsAnimationFile(out)) {
-        return Fail(options.out, "exists and is not an animation file, so pack does not replace it"), false;
+        return Failure{options.out, "exists and is not an animation file, so pack does not replace it"};
     }
-    return true;
+    return std::nullopt;
 }
 
-}  // namespace
+int Report(const Failure& failure) { return Fail(failure.name, failure.reason); }
 
-int Pack(const PackOptions& options) {
-    if (!OutputIsSafe(options)) return kFailed;
+int Make(const PackOptions& options) {
+    if (const Outcome failed = OutputIsSafe(options)) return Report(*failed);
     PngHeader picture;
-    if (!ReadPictureHeaders(options, picture) || !StoreCanFit(options, picture)) return kFailed;
+    if (const Outcome failed = ReadPictureHeaders(options, picture)) return Report(*failed);
+    if (const Outcome failed = StoreCanFit(options, picture)) return Report(*failed);
     std::vector<Picture> pictures;
-    if (!ReadPictures(options, pictures)) return kFailed;
+    if (const Outcome failed = ReadPictures(options, pictures)) return Report(*failed);
     PackedFrames packed;
     std::string error;
     if (!PackFrames(pictures, options.dither, packed, error)) return Fail(options.out, error);
@@ -216,7 +238,7 @@ int Pack(const PackOptions& options) {
     }
 
     AnimationSource source;
-    if (!BuildSequence(options, packed, source.sequence)) return kFailed;
+    if (const Outcome failed = BuildSequence(options, packed, source.sequence)) return Report(*failed);
     source.width = static_cast<std::uint16_t>(width);
     source.height = static_cast<std::uint16_t>(height);
     source.loopStart = static_cast<std::uint16_t>(options.loopStart);
@@ -239,7 +261,7 @@ int Pack(const PackOptions& options) {
     if (storeSize > UINT32_MAX) {
         return Fail(options.out, StoreTooLarge(storeSize));
     }
-    if (!EncodeSounds(options, source, notes)) return kFailed;
+    if (const Outcome failed = EncodeSounds(options, source, notes)) return Report(*failed);
     const std::uint64_t size = kHeaderSize + std::uint64_t{count} * height * *FileRowBytes(source.pixelFormat, source.width) +
                                kPaletteBytes + source.sequence.size() + source.startClip.adpcm.size() +
                                source.loopClip.adpcm.size() + source.endClip.adpcm.size();
@@ -266,6 +288,46 @@ int Pack(const PackOptions& options) {
     // Frames after the largest entry are never decoded, so they are not stored.
     if (different > count) std::printf("frames after the last one the sequence names, left out: %zu\n", different - count);
     return kOk;
+}
+
+}  // namespace
+
+int Pack(Invocation& invocation) {
+    PackOptions options;
+    bool named = false;  // -o given; otherwise the first name is the output, as older scripts wrote it
+    const auto number = [](std::uint32_t max, std::uint32_t& value) {
+        return [max, &value](std::string_view text) { return ParseNumber(text, max, value); };
+    };
+    const auto sound = [&](int clip) {
+        return [&options, clip](std::string_view path) {
+            options.sounds[clip] = path;
+            return true;
+        };
+    };
+    const Option table[] = {
+        {"-o", true, [&](std::string_view out) {
+             options.out = out;
+             return !std::exchange(named, true);
+         }},
+        {"--dither", false, [&](std::string_view) { return options.dither = true; }},
+        {"--sequence", true, [&](std::string_view list) { return ParseList(list, 65535, options.sequence); }},
+        {"--loop-start", true, number(65535, options.loopStart)},
+        {"--wait", true, number(65535, options.wait)},
+        {"--format", true, [&](std::string_view n) {
+             return ParseNumber(n, 8, options.format) && (options.format == 4 || options.format == 8);
+         }},
+        {kSoundOptions[0], true, sound(0)},
+        {kSoundOptions[1], true, sound(1)},
+        {kSoundOptions[2], true, sound(2)},
+    };
+    if (!ParseOptions(invocation.words, table, options.frames)) return Usage();
+    if (!named && !options.frames.empty()) {
+        options.out = options.frames.front();
+        options.frames.erase(options.frames.begin());
+    }
+    if (options.out.empty() || options.frames.empty()) return Usage();
+    invocation.subject = options.out;
+    return Make(options);
 }
 
 }  // namespace floxa::tool

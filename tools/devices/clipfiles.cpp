@@ -1,4 +1,4 @@
-#include "tools/clipfiles.h"
+#include "tools/devices/clipfiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
-#include "tools/flxtool.h"
-#include "tools/outputfile.h"
+#include "tools/io/outputfile.h"
+#include "tools/io/wavfile.h"
 
 #if defined(_WIN32)
 #define fdopen _fdopen

@@ -1,4 +1,4 @@
-#include "tools/silentdevice.h"
+#include "tools/devices/silentdevice.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-// Reading the named file whole, and buffers whose sizes come from files or the system: a size
-// that cannot be had is an error to report, never an exception.
+#include "tools/io/readfile.h"
+
 #include <fcntl.h>
 #if !defined(_WIN32)
 #include <sys/mman.h>
@@ -13,8 +13,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-
-#include "tools/flxtool.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -1,6 +1,6 @@
-#include "tools/recordingdevice.h"
+#include "tools/devices/recordingdevice.h"
 
-#include "tools/flxtool.h"
+#include "tools/io/readfile.h"
 
 namespace floxa::tool {
 

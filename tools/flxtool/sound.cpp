@@ -5,43 +5,26 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "anim/animfile.h"
 #include "sound/adpcm.h"
 #include "sound/soundprogram.h"
-#include "tools/clipfiles.h"
-#include "tools/flxtool.h"
-#include "tools/silentdevice.h"
+#include "tools/devices/clipfiles.h"
+#include "tools/devices/silentdevice.h"
+#include "tools/flxtool/args.h"
+#include "tools/flxtool/command.h"
+#include "tools/io/framestore.h"
+#include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
-namespace {
-
-constexpr const char* kClipNames[3] = {"start", "loop", "end"};
-
-}  // namespace
-
-std::vector<std::uint8_t> WavHeader(std::uint32_t rate, std::uint32_t bytes) {
-    std::vector<std::uint8_t> h(44, 0);
-    auto tag = [&](std::size_t at, const char* t) { std::copy(t, t + 4, h.begin() + at); };
-    auto le = [&](std::size_t at, std::uint32_t v, int size) {
-        for (int i = 0; i < size; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    tag(0, "RIFF");
-    le(4, 36 + bytes + (bytes & 1), 4);
-    tag(8, "WAVE");
-    tag(12, "fmt ");
-    le(16, 16, 4);
-    le(20, 1, 2);  // PCM
-    le(22, 1, 2);  // mono
-    le(24, rate, 4);
-    le(28, rate, 4);
-    le(32, 1, 2);
-    le(34, 8, 2);
-    tag(36, "data");
-    le(40, bytes, 4);
-    return h;
-}
+extern const std::string_view kSoundUsage =
+    "flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw]\n"
+    "                             decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
+    "                             at the rates such a device would be opened with\n";
 
 namespace {
 
@@ -61,9 +44,13 @@ std::string SilenceReason(const SoundClip& clip, std::span<const std::uint8_t> f
     return rates + ": not played";
 }
 
-}  // namespace
+struct SoundOptions {
+    std::string out;
+    std::set<std::uint32_t> acceptedRates;  // empty: a device that accepts every rate
+    bool raw = false;
+};
 
-int Sound(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options) {
+int Decode(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options) {
     const auto header = ParseAnimationHeader(file);
     if (!header) return Fail(name, RefusalReason(file));
     std::error_code error;
@@ -98,6 +85,33 @@ int Sound(const std::string& name, std::span<const std::uint8_t> file, const Sou
                     device.voiceRate[clip], device.pcmLength[clip]);
     }
     return kOk;
+}
+
+}  // namespace
+
+int Sound(Invocation& invocation) {
+    SoundOptions options;
+    const auto rates = [&](std::string_view text) {
+        std::vector<std::uint32_t> list;
+        if (!ParseList(text, 999999999, list)) return false;
+        for (const std::uint32_t rate : list) {
+            if (rate == 0) return false;
+            options.acceptedRates.insert(rate);
+        }
+        return true;
+    };
+    const Option table[] = {
+        {"--raw", false, [&](std::string_view) { options.raw = true; return true; }},
+        {"--out", true, [&](std::string_view dir) { options.out = dir; return true; }},
+        {"--device-accepts", true, rates},
+    };
+    if (!ParseFileOptions(invocation.words, table) || options.out.empty()) {
+        return Usage();
+    }
+    const std::string& name = invocation.subject;
+    FileBytes bytes;
+    if (const int failed = ReadSubject(invocation, bytes)) return failed;
+    return Decode(name, bytes, options);
 }
 
 }  // namespace floxa::tool

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/indexedpng.h"
+#include "tools/io/indexedpng.h"
 
 namespace floxa::tool {
 

@@ -1,4 +1,4 @@
-#include "tools/pixelscale.h"
+#include "tools/io/pixelscale.h"
 
 #include <algorithm>
 

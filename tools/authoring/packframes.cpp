@@ -1,4 +1,4 @@
-#include "tools/packframes.h"
+#include "tools/authoring/packframes.h"
 
 #include <png.h>
 
