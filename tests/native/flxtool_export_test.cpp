@@ -38,7 +38,7 @@ AnimationSource Dancer() {
 
 TEST_F(Export, FramesPngScalesEveryPixelToABlockOfItsColour) {
     const AnimationSource s = Dancer();
-    const std::string flx = Write("a.flx", WriteAnimation(s));
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
     const auto r = Tool("frames " + flx + " --png " + Path("png") + " --scale 3");
     ASSERT_EQ(r.code, 0) << r.err;
     for (std::uint32_t n = 0; n < 3; ++n) {
@@ -62,7 +62,7 @@ TEST_F(Export, FramesPngScalesEveryPixelToABlockOfItsColour) {
         EXPECT_EQ(Tool("frames " + flx + " --png " + Path("p2") + bad).code, 2) << bad;
     }
     AnimationSource wide = test::PatternAnimation(0, 2000, 1, 2);
-    const std::string large = Write("wide.flx", WriteAnimation(wide));
+    const std::string large = Write("wide.flx", EncodeAnimation(wide));
     EXPECT_EQ(Tool("frames " + large + " --png " + Path("p3") + " --scale 40").err,
               "flxtool: " + large + ": frames of 2000 x 1 scaled by 40 pass 65535 pixels\n");
 }
@@ -84,7 +84,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
     for (const GifCase& c : cases) {
         AnimationSource s = Dancer();
         s.loopStart = c.loopStart;
-        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string flx = Write("a.flx", EncodeAnimation(s));
         const std::string gifPath = Path("a.gif");
         const auto r = Tool("export " + flx + " --gif " + gifPath + " --scale 2 --seconds 1");
         ASSERT_EQ(r.code, 0) << r.err;
@@ -140,7 +140,7 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         AnimationSource s = test::PatternAnimation(0, 5, 3, 6);  // six different frames
         s.frameWait = wait;
         const std::uint64_t period = wait == 0 ? 10 : 17u * wait;
-        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string flx = Write("a.flx", EncodeAnimation(s));
         const std::string gifPath = Path("a.gif");
         const auto r = Tool("export " + flx + " --gif " + gifPath);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -224,7 +224,7 @@ std::vector<std::string> TopLevelBoxes(const std::vector<std::uint8_t>& file) {
 
 TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
     const AnimationSource s = Singer();
-    const std::string flx = Write("a.flx", WriteAnimation(s));
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
     // The start clip ends at 300 ms, so the third tick, at 306 ms, starts the loop.
     const auto expected = ExpectedTrack(s, 2, 306);
     const double seconds = expected.size() / 44100.0;
@@ -331,7 +331,7 @@ TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
         AdpcmState state;
         if (c.startSeconds > 0) s.startClip = {EncodeAdpcm(state, test::Tone(440, c.startSeconds, 7800)), 2};
         s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 3900)), 0};
-        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string flx = Write("a.flx", EncodeAnimation(s));
         for (const std::string leaf : {"a.mp4", "a.webm"}) {
             const std::string video = Path(leaf);
             const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
@@ -347,7 +347,7 @@ TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
 }
 
 TEST_F(Export, FailuresAreOneLineAndLeaveNoOutputBehind) {
-    const std::string flx = Write("a.flx", WriteAnimation(Singer()));
+    const std::string flx = Write("a.flx", EncodeAnimation(Singer()));
     fs::create_directory(Path("fake"));
     Write("fake/ffmpeg", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'c', 'h', 'o', ' ', 'b', 'o', 'o', 'm',
                           ' ', '>', '&', '2', '\n', 'e', 'x', 'i', 't', ' ', '3', '\n'});

@@ -111,7 +111,7 @@ AnimationSource Sample() {
 }
 
 TEST_F(Flxtool, InfoPrintsEveryHeaderFieldThenTheGeometry) {
-    const auto path = Write("a.flx", WriteAnimation(Sample()));
+    const auto path = Write("a.flx", EncodeAnimation(Sample()));
     const Outcome r = Tool("info " + path.string());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
@@ -126,13 +126,13 @@ TEST_F(Flxtool, InfoPrintsEveryHeaderFieldThenTheGeometry) {
 }
 
 TEST_F(Flxtool, CheckSaysOkForASoundFile) {
-    const Outcome r = Tool("check " + Write("a.flx", WriteAnimation(Sample())).string());
+    const Outcome r = Tool("check " + Write("a.flx", EncodeAnimation(Sample())).string());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "ok\n");
 }
 
 TEST_F(Flxtool, CheckListsEachProblemWithFieldAndValue) {
-    auto file = WriteAnimation(Sample());
+    auto file = EncodeAnimation(Sample());
     PutBe16(file, 28, 3);   // loopStart
     PutBe16(file, 74, 12);  // endClip.rateCode
     const auto path = Write("bad.flx", file);
@@ -145,7 +145,7 @@ TEST_F(Flxtool, CheckListsEachProblemWithFieldAndValue) {
 
 TEST_F(Flxtool, FramesRawIsTheStoreByteForByte) {
     const AnimationSource s = Sample();
-    const auto path = Write("a.flx", WriteAnimation(s));
+    const auto path = Write("a.flx", EncodeAnimation(s));
     const Outcome r = Tool("frames " + path.string() + " --raw " + (dir_ / "store.raw").string());
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string raw = ReadText(dir_ / "store.raw");
@@ -157,7 +157,7 @@ TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColours) {
     AnimationSource s = test::PatternAnimation(0, 5, 4, 2);
     s.frames[1][0] = 200;  // no colour of the animation's: shown black
     s.palette[3] = PaletteWord(255, 0, 0);
-    const auto path = Write("a.flx", WriteAnimation(s));
+    const auto path = Write("a.flx", EncodeAnimation(s));
     const Outcome r = Tool("frames " + path.string() + " --png " + (dir_ / "png").string());
     ASSERT_EQ(r.code, 0) << r.err;
     for (int n = 0; n < 2; ++n) {
@@ -183,18 +183,18 @@ TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColours) {
 }
 
 TEST_F(Flxtool, RefusedUnreadableOrUndecodableInputsGiveOneLineNamingFileAndReason) {
-    auto file = WriteAnimation(Sample());
+    auto file = EncodeAnimation(Sample());
     file[0] = 'f';
     const auto bad = Write("bad.flx", file).string();
     const auto missing = (dir_ / "missing.flx").string();
-    const auto good = Write("a.flx", WriteAnimation(Sample())).string();
+    const auto good = Write("a.flx", EncodeAnimation(Sample())).string();
     fs::create_directory(dir_ / "some.flx");
     const auto directory = (dir_ / "some.flx").string() + "/";
     const auto fifo = (dir_ / "fifo.flx").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const auto locked = Write("locked.flx", WriteAnimation(Sample())).string();
+    const auto locked = Write("locked.flx", EncodeAnimation(Sample())).string();
     fs::permissions(locked, fs::perms::none);
-    auto noWidth = WriteAnimation(Sample()), noHeight = noWidth, format2 = noWidth;
+    auto noWidth = EncodeAnimation(Sample()), noHeight = noWidth, format2 = noWidth;
     PutBe16(noWidth, 10, 0);
     PutBe16(noHeight, 12, 0);
     PutBe16(format2, 8, 2);
@@ -244,12 +244,12 @@ TEST_F(Flxtool, WhatDoesNotFitInMemoryIsAnErrorNotACrash) {
     if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     const std::string limit = "ulimit -v 100000;";  // 100 MB of address space
     // 3 GB of file (sparse: it takes no disk) after a sound animation.
-    const auto large = Write("large.flx", WriteAnimation(Sample()));
+    const auto large = Write("large.flx", EncodeAnimation(Sample()));
     fs::resize_file(large, 3'000'000'000);
     // Packed rows of 7 pixels take no file bytes: 256 frames of 7 x 65535 are a 134 MB store
     // from a file of a few hundred bytes.
     AnimationSource s = test::PatternAnimation(1, 7, 1, 256);
-    auto file = WriteAnimation(s);
+    auto file = EncodeAnimation(s);
     PutBe16(file, 12, 65535);
     const auto tall = Write("tall.flx", file).string();
     const std::pair<std::string, std::string> cases[] = {
@@ -286,7 +286,7 @@ std::vector<std::uint8_t> Decoded(AdpcmState& state, const ClipSource& clip, std
 
 TEST_F(Flxtool, SoundDecodesEachClipAtTheNegotiatedRateWithOneRunningState) {
     const AnimationSource s = WithSound();
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s)).string();
     const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 11025,22050,44100");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -310,7 +310,7 @@ TEST_F(Flxtool, SoundDecodesEachClipAtTheNegotiatedRateWithOneRunningState) {
 
 TEST_F(Flxtool, SoundRawKeepsClipRatesOnADeviceThatTakesEverything) {
     const AnimationSource s = WithSound();
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s)).string();
     const Outcome r = Tool("sound " + path + " --raw --out " + (dir_ / "snd").string());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -324,7 +324,7 @@ TEST_F(Flxtool, SoundRawKeepsClipRatesOnADeviceThatTakesEverything) {
 }
 
 TEST_F(Flxtool, SoundSkipsClipsThatCannotBePlayed) {
-    auto file = WriteAnimation(WithSound());
+    auto file = EncodeAnimation(WithSound());
     PutBe16(file, 74, 9);  // end clip: no such rate code
     const auto path = Write("a.flx", file).string();
     const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 44100,7800");
@@ -349,7 +349,7 @@ TEST_F(Flxtool, SoundWithoutAStartClipWritesNothing) {
     loopAndEnd.startClip = {};
     const AnimationSource silent = test::PatternAnimation(0, 4, 4, 2);
     for (const AnimationSource& s : {loopAndEnd, silent}) {
-        const auto path = Write("a.flx", WriteAnimation(s)).string();
+        const auto path = Write("a.flx", EncodeAnimation(s)).string();
         fs::remove_all(dir_ / "snd");
         const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string());
         EXPECT_EQ(r.code, 0) << r.err;
@@ -363,7 +363,7 @@ TEST_F(Flxtool, SoundWithoutAStartClipWritesNothing) {
 // state of the run, as in the programs.
 TEST_F(Flxtool, SoundAfterAStartClipThatCannotPlayBeginsWithTheLoopClip) {
     const AnimationSource s = WithSound();
-    auto file = WriteAnimation(s);
+    auto file = EncodeAnimation(s);
     PutBe32(file, 46, static_cast<std::uint32_t>(file.size()) - 1);  // the start clip runs off the end
     const auto path = Write("a.flx", file).string();
     const Outcome r = Tool("sound " + path + " --raw --out " + (dir_ / "snd").string());
@@ -393,7 +393,7 @@ TEST_F(Flxtool, SoundWritesLongClipsWholeAcrossThePiecesItDecodesThemIn) {
     s.startClip = {noise(300001), 2};  // 7800 Hz, played at 7800
     s.loopClip = {noise(200001), 0};   // 3900 Hz, played at 7800
     s.endClip = {noise(60001), 1};     // 5200 Hz, played at 44100
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s)).string();
     const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 7800,44100");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -420,7 +420,7 @@ TEST_F(Flxtool, SoundClipsOfOddLengthEndInThePadByteAndSoxReadsJustTheSamples) {
     AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
     AdpcmState coder;
     s.startClip = {EncodeAdpcm(coder, test::Tone(440, 0.05, 5200)), 1};
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s)).string();
     bool sawOdd = false;
     for (const std::uint32_t deviceRate : {5200u, 11025u, 22050u, 44100u}) {
         const fs::path out = dir_ / ("snd" + std::to_string(deviceRate));
@@ -446,7 +446,7 @@ TEST_F(Flxtool, SoundClipsOfOddLengthEndInThePadByteAndSoxReadsJustTheSamples) {
 // A clip file that cannot be put in place is an error naming it; nothing half-made is left
 // behind, neither under its name nor under the temporary one it was written as.
 TEST_F(Flxtool, SoundThatCannotWriteAClipSaysWhichAndLeavesNoPartOfIt) {
-    const auto path = Write("a.flx", WriteAnimation(WithSound())).string();
+    const auto path = Write("a.flx", EncodeAnimation(WithSound())).string();
     const fs::path out = dir_ / "snd";
     fs::create_directories(out / "loop.raw");  // a directory where the loop clip's file belongs
     const Outcome r = Tool("sound " + path + " --raw --out " + out.string());

@@ -32,7 +32,7 @@ TEST(ReadPalette, ReadsSixteenBigEndianWordsAtTheOffset) {
     s.palette[0] = 0x07C0;
     s.palette[15] = 0x003E;
     s.order = {Block::Frames, Block::Sequence, Block::Palette};  // palette last, unaligned
-    const auto file = WriteAnimation(s);
+    const auto file = EncodeAnimation(s);
     const auto colours = ReadPalette(*ParseAnimationHeader(file), file);
     EXPECT_EQ(colours[0].red, 251);
     EXPECT_EQ(colours[0].green, 3);

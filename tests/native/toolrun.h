@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/flxwriter.h"
+#include "anim/animencoder.h"
 
 namespace floxa::test {
 

@@ -11,8 +11,8 @@
 
 #include <libimagequant.h>
 
+#include "anim/animencoder.h"
 #include "anim/palette.h"
-#include "tools/flxwriter.h"
 
 namespace floxa::tool {
 

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "anim/animencoder.h"
 #include "anim/frames.h"
 #include "sound/adpcm.h"
 #include "tools/authoring/packframes.h"
 #include "tools/authoring/packsound.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
-#include "tools/flxwriter.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/readfile.h"
 
@@ -268,7 +268,7 @@ int Make(const PackOptions& options) {
     if (size > UINT32_MAX) {
         return Fail(options.out, "the file would be " + std::to_string(size) + " bytes, past its 32-bit offsets");
     }
-    const std::vector<std::uint8_t> file = WriteAnimation(source);
+    const std::vector<std::uint8_t> file = EncodeAnimation(source);
     // What the programs would refuse is never written.
     if (const auto problems = CheckAnimationFile(file); !problems.empty()) {
         const FileProblem& p = problems.front();

@@ -1,5 +1,6 @@
-// Writes animation files: the exact inverse of the reader. Every test fixture and the demo
-// animation are made with it.
+// Encodes animation files: the exact inverse of the reader, field for field by the header's one
+// offset table. Every test fixture, the demo animation and flxtool pack's output are made with it.
+// Platform-free.
 #pragma once
 
 #include <array>
@@ -40,12 +41,15 @@ std::uint16_t PaletteWord(std::uint8_t red, std::uint8_t green, std::uint8_t blu
 std::vector<std::uint8_t> EncodeFrame(std::uint16_t pixelFormat, std::uint16_t width,
                                       std::uint16_t height, const std::vector<std::uint8_t>& pixels);
 
-std::vector<std::uint8_t> WriteAnimation(const AnimationSource& source);
+// The whole file's bytes.
+std::vector<std::uint8_t> EncodeAnimation(const AnimationSource& source);
 
-// Header field patching, for making files the reader must refuse.
+// `value` over the bytes at `offset` of `file`, which must hold them: header fields patched, for
+// making files the reader must refuse.
 void PutBe16(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t value);
 void PutBe32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value);
 
+// `bytes` to the file at `path`, for tests and the demo's build; false when it cannot be written.
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace floxa

@@ -1,8 +1,11 @@
-#include "tools/flxwriter.h"
+#include "anim/animencoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
+#include "anim/animfile.h"
+#include "anim/bytes.h"
 #include "anim/frames.h"
 
 namespace floxa {
@@ -12,13 +15,13 @@ std::uint16_t PaletteWord(std::uint8_t red, std::uint8_t green, std::uint8_t blu
 }
 
 void PutBe16(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t value) {
-    file.at(offset) = static_cast<std::uint8_t>(value >> 8);
-    file.at(offset + 1) = static_cast<std::uint8_t>(value);
+    if (offset > file.size() || file.size() - offset < 2) throw std::out_of_range("PutBe16");
+    floxa::PutBe16(file.data() + offset, value);
 }
 
 void PutBe32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value) {
-    PutBe16(file, offset, static_cast<std::uint16_t>(value >> 16));
-    PutBe16(file, offset + 2, static_cast<std::uint16_t>(value));
+    if (offset > file.size() || file.size() - offset < 4) throw std::out_of_range("PutBe32");
+    floxa::PutBe32(file.data() + offset, value);
 }
 
 std::vector<std::uint8_t> EncodeFrame(std::uint16_t pixelFormat, std::uint16_t width,
@@ -43,16 +46,16 @@ std::vector<std::uint8_t> EncodeFrame(std::uint16_t pixelFormat, std::uint16_t w
     return out;
 }
 
-std::vector<std::uint8_t> WriteAnimation(const AnimationSource& s) {
-    std::vector<std::uint8_t> file(128, 0);
-    const char magic[] = "FLXDAT";
-    for (int i = 0; i < 6; ++i) file[i] = static_cast<std::uint8_t>(magic[i]);
-    PutBe16(file, 8, s.pixelFormat);
-    PutBe16(file, 10, s.width);
-    PutBe16(file, 12, s.height);
-    PutBe16(file, 26, static_cast<std::uint16_t>(s.sequence.size()));
-    PutBe16(file, 28, s.loopStart);
-    PutBe16(file, 30, s.frameWait);
+std::vector<std::uint8_t> EncodeAnimation(const AnimationSource& s) {
+    const HeaderOffsets& at = kHeaderOffsets;
+    std::vector<std::uint8_t> file(kHeaderSize, 0);
+    std::copy(kMagic.begin(), kMagic.end(), file.begin() + at.magic);
+    PutBe16(file, at.pixelFormat, s.pixelFormat);
+    PutBe16(file, at.width, s.width);
+    PutBe16(file, at.height, s.height);
+    PutBe16(file, at.sequenceLength, static_cast<std::uint16_t>(s.sequence.size()));
+    PutBe16(file, at.loopStart, s.loopStart);
+    PutBe16(file, at.frameWait, s.frameWait);
 
     auto place = [&](std::size_t offsetField, const std::vector<std::uint8_t>& bytes) {
         file.insert(file.end(), s.gap, 0xEE);
@@ -61,9 +64,9 @@ std::vector<std::uint8_t> WriteAnimation(const AnimationSource& s) {
     };
     auto placeClip = [&](std::size_t field, const ClipSource& clip) {
         if (clip.adpcm.empty()) return;  // an absent clip keeps offset, length and rate at 0
-        place(field, clip.adpcm);
-        PutBe32(file, field + 4, static_cast<std::uint32_t>(clip.adpcm.size()));
-        PutBe16(file, field + 8, clip.rateCode);
+        place(field + kClipOffsets.offset, clip.adpcm);
+        PutBe32(file, field + kClipOffsets.length, static_cast<std::uint32_t>(clip.adpcm.size()));
+        PutBe16(file, field + kClipOffsets.rateCode, clip.rateCode);
     };
     for (const Block block : s.order) {
         switch (block) {
@@ -73,19 +76,19 @@ std::vector<std::uint8_t> WriteAnimation(const AnimationSource& s) {
                     const auto rows = EncodeFrame(s.pixelFormat, s.width, s.height, frame);
                     data.insert(data.end(), rows.begin(), rows.end());
                 }
-                place(14, data);
+                place(at.frameDataOffset, data);
                 break;
             }
             case Block::Palette: {
-                std::vector<std::uint8_t> words(32);
+                std::vector<std::uint8_t> words(kPaletteBytes);
                 for (std::size_t i = 0; i < 16; ++i) PutBe16(words, 2 * i, s.palette[i]);
-                place(18, words);
+                place(at.paletteOffset, words);
                 break;
             }
-            case Block::Sequence: place(22, s.sequence); break;
-            case Block::StartClip: placeClip(46, s.startClip); break;
-            case Block::LoopClip: placeClip(56, s.loopClip); break;
-            case Block::EndClip: placeClip(66, s.endClip); break;
+            case Block::Sequence: place(at.sequenceOffset, s.sequence); break;
+            case Block::StartClip: placeClip(at.startClip, s.startClip); break;
+            case Block::LoopClip: placeClip(at.loopClip, s.loopClip); break;
+            case Block::EndClip: placeClip(at.endClip, s.endClip); break;
         }
     }
     return file;
