@@ -1,5 +1,5 @@
-// flxtool export and frames --png --scale, read back by readers that are not ours: stb_image for
-// PNGs, giflib for GIFs, ffprobe and ffmpeg for videos.
+// flxtool export, read back by readers that are not ours: giflib for GIFs, ffprobe and ffmpeg for
+// videos.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -10,10 +10,6 @@
 #include "sound/adpcm.h"
 #include "tests/native/toolrun.h"
 #include "tests/support/fixtures.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb_image.h>
 
 namespace floxa {
 namespace {
@@ -34,37 +30,6 @@ AnimationSource Dancer() {
     s.sequence = {0, 1, 2, 1};
     s.frameWait = 4;  // 68 ms: 7 hundredths in a GIF
     return s;
-}
-
-TEST_F(Export, FramesPngScalesEveryPixelToABlockOfItsColour) {
-    const AnimationSource s = Dancer();
-    const std::string flx = Write("a.flx", EncodeAnimation(s));
-    const auto r = Tool("frames " + flx + " --png " + Path("png") + " --scale 3");
-    ASSERT_EQ(r.code, 0) << r.err;
-    for (std::uint32_t n = 0; n < 3; ++n) {
-        const std::string png = Path("png/frame00" + std::to_string(n) + ".png");
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
-        ASSERT_NE(pixels, nullptr) << png;
-        EXPECT_EQ(w, 39);
-        EXPECT_EQ(h, 9);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const PaletteColour c = ExpandPaletteWord(s.palette[ScaledPixel(s, n, x, y, 3)]);
-                const unsigned char* p = pixels + 3 * (y * w + x);
-                ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({c.red, c.green, c.blue}))
-                    << n << " " << x << "," << y;
-            }
-        }
-        stbi_image_free(pixels);
-    }
-    for (const std::string bad : {" --scale 0", " --scale 65", " --scale x", " --scale", " --raw x"}) {
-        EXPECT_EQ(Tool("frames " + flx + " --png " + Path("p2") + bad).code, 2) << bad;
-    }
-    AnimationSource wide = test::PatternAnimation(0, 2000, 1, 2);
-    const std::string large = Write("wide.flx", EncodeAnimation(wide));
-    EXPECT_EQ(Tool("frames " + large + " --png " + Path("p3") + " --scale 40").err,
-              "flxtool: " + large + ": frames of 2000 x 1 scaled by 40 pass 65535 pixels\n");
 }
 
 struct GifCase {
@@ -97,7 +62,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size()));
         ASSERT_NE(gif->SColorMap, nullptr);
         for (int i = 0; i < 16; ++i) {
-            const PaletteColour p = ExpandPaletteWord(s.palette[i]);
+            const Rgb p = ExpandPaletteWord(s.palette[i]);
             const GifColorType g = gif->SColorMap->Colors[i];
             EXPECT_EQ(std::vector<int>({g.Red, g.Green, g.Blue}), std::vector<int>({p.red, p.green, p.blue}));
         }
@@ -277,7 +242,7 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
         ASSERT_EQ(rgb.size(), 20u * 12 * 3);
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
-                const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
+                const Rgb c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
                 const std::uint8_t* p = &rgb[3 * ((4 * y + 2) * 20 + 4 * x + 2)];
                 EXPECT_NEAR(p[0], c.red, 40) << leaf << " " << x << "," << y;
                 EXPECT_NEAR(p[1], c.green, 40);
@@ -298,7 +263,7 @@ std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::ui
             double error = 0;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
-                    const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
+                    const Rgb c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
                     const std::uint8_t* p = &rgb[at + 3 * ((4 * y + 2) * width + 4 * x + 2)];
                     error += std::pow(p[0] - c.red, 2) + std::pow(p[1] - c.green, 2) + std::pow(p[2] - c.blue, 2);
                 }

@@ -222,7 +222,7 @@ private:
 };
 
 std::uint32_t Rgb(std::uint16_t word) {
-    const PaletteColour c = ExpandPaletteWord(word);
+    const auto c = ExpandPaletteWord(word);
     return std::uint32_t{c.red} << 16 | c.green << 8 | c.blue;
 }
 

@@ -120,7 +120,7 @@ bool MapColours(const std::vector<Picture>& pictures, bool dither, PackedFrames&
     for (std::size_t n = 0; n < pictures.size(); ++n) {
         for (std::size_t i = 0; i < count; ++i) {
             all[words[n][i]] = true;
-            const PaletteColour c = ExpandPaletteWord(words[n][i]);
+            const Rgb c = ExpandPaletteWord(words[n][i]);
             rgba[n][i] = {c.red, c.green, c.blue, 255};
         }
     }

@@ -28,16 +28,10 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
     Show show;
     std::string error;
     if (!BuildStore(file, show.header, show.geometry, show.store, error)) return Fail(name, error);
-    const auto width = ScaledSize(show.header.width, options.scale);
-    const auto height = ScaledSize(show.header.height, options.scale);
-    if (!width || !height) {
-        return Fail(name, "frames of " + std::to_string(show.header.width) + " x " +
-                              std::to_string(show.header.height) + " scaled by " + std::to_string(options.scale) +
-                              " pass 65535 pixels");
+    if (!ScaleFrameSize(show.header.width, show.header.height, options.scale, show.width, show.height, error)) {
+        return Fail(name, error);
     }
     show.scale = options.scale;
-    show.width = *width;
-    show.height = *height;
     show.colours = PictureColours(show.header, file, show.store);
     show.sequence = file.subspan(show.header.sequenceOffset, show.header.sequenceLength);
     if (!options.gif.empty() && !WriteGif(show, options.seconds, options.gif, error)) return Fail(options.gif, error);
@@ -54,7 +48,7 @@ int Export(Invocation& invocation) {
     const Option table[] = {
         {"--gif", true, [&](std::string_view out) { options.gif = out; return true; }},
         {"--video", true, [&](std::string_view out) { options.video = out; return true; }},
-        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, options.scale) && options.scale > 0; }},
+        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, std::uint32_t{kMaxScale}, options.scale) && options.scale > 0; }},
         {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 3600, options.seconds); }},
     };
     if (!ParseFileOptions(invocation.words, table) || (options.gif.empty() && options.video.empty())) {

@@ -39,15 +39,12 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     std::vector<std::uint8_t> store;
     std::string failure;
     if (!BuildStore(file, header, geometry, store, failure)) return Fail(name, failure);
-    const auto width = ScaledSize(header.width, scale), height = ScaledSize(header.height, scale);
-    if (!width || !height) {
-        return Fail(name, "frames of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                              " scaled by " + std::to_string(scale) + " pass 65535 pixels");
-    }
+    std::uint32_t width = 0, height = 0;
+    if (!ScaleFrameSize(header.width, header.height, scale, width, height, failure)) return Fail(name, failure);
     // The compressor sizes its buffers in int and grows them by doubling: past about 1 GiB of
     // rows or compressed output they would overflow. Half a gigabyte leaves room for its worst case.
-    if ((std::uint64_t{*width} + 1) * *height > (std::uint64_t{1} << 29)) {
-        return Fail(name, "frames of " + std::to_string(*width) + " x " + std::to_string(*height) +
+    if ((std::uint64_t{width} + 1) * height > (std::uint64_t{1} << 29)) {
+        return Fail(name, "frames of " + std::to_string(width) + " x " + std::to_string(height) +
                               " are too large for the PNG writer");
     }
     std::error_code error;
@@ -60,7 +57,7 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "frame%03u.png", static_cast<unsigned>(n));
         const std::string path = (std::filesystem::path(dir) / leaf).string();
-        const auto png = EncodeIndexedPng(*width, *height, colours, pixels);
+        const auto png = EncodeIndexedPng(width, height, colours, pixels);
         std::string reason = "does not fit in memory";
         if (png.empty() || !WriteOutputFile(path, png, reason)) return Fail(path, reason);
     }
@@ -81,7 +78,7 @@ int Frames(Invocation& invocation) {
     const Option options[] = {
         {"--raw", true, [&](std::string_view out) { raw = out; return true; }},
         {"--png", true, [&](std::string_view dir) { png = dir; return true; }},
-        {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, kMaxScale, *scale) && *scale > 0; }},
+        {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, std::uint32_t{kMaxScale}, *scale) && *scale > 0; }},
     };
     if (!ParseFileOptions(invocation.words, options) || raw.has_value() == png.has_value() || (raw && scale)) {
         return Usage();

@@ -6,6 +6,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+#include "anim/bytes.h"
+
 namespace floxa::tool {
 
 namespace {
@@ -25,16 +27,17 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+void AppendBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.resize(out.size() + 4);
+    PutBe32(&out[out.size() - 4], v);
 }
 
 void Chunk(std::vector<std::uint8_t>& out, const char type[4], std::span<const std::uint8_t> data) {
-    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    AppendBe32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutBe32(out, Crc32(std::span(out).subspan(typeAt)));
+    AppendBe32(out, Crc32(std::span(out).subspan(typeAt)));
 }
 
 }  // namespace
@@ -42,8 +45,8 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[4], std::span<const s
 std::vector<std::uint8_t> EncodeIndexedPng(std::uint32_t width, std::uint32_t height,
                                            std::span<const Rgb> colours, std::span<const std::uint8_t> pixels) {
     std::vector<std::uint8_t> header;
-    PutBe32(header, width);
-    PutBe32(header, height);
+    AppendBe32(header, width);
+    AppendBe32(header, height);
     header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, colour-mapped, deflate, filter 0, no interlace
     std::vector<std::uint8_t> palette;
     for (const Rgb& c : colours) palette.insert(palette.end(), {c.red, c.green, c.blue});

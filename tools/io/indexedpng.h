@@ -12,11 +12,9 @@
 #include <span>
 #include <vector>
 
-namespace floxa::tool {
+#include "anim/palette.h"
 
-struct Rgb {
-    std::uint8_t red, green, blue;
-};
+namespace floxa::tool {
 
 // The whole PNG file, or an empty vector when the compressor could not get its memory.
 std::vector<std::uint8_t> EncodeIndexedPng(std::uint32_t width, std::uint32_t height,

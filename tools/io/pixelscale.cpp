@@ -4,9 +4,18 @@
 
 namespace floxa::tool {
 
-std::optional<std::uint32_t> ScaledSize(std::uint32_t size, std::uint32_t factor) {
-    if (factor < 1 || factor > kMaxScale || std::uint64_t{size} * factor > 65535) return std::nullopt;
-    return size * factor;
+bool ScaleFrameSize(std::uint32_t width, std::uint32_t height, std::uint32_t factor, std::uint32_t& scaledWidth,
+                    std::uint32_t& scaledHeight, std::string& error) {
+    const int scale = factor < 1 || factor > kMaxScale ? 0 : static_cast<int>(factor);
+    const int w = ScaledLength(static_cast<int>(width), scale), h = ScaledLength(static_cast<int>(height), scale);
+    if (scale == 0 || width > 65535 || height > 65535 || w > 65535 || h > 65535) {
+        error = "frames of " + std::to_string(width) + " x " + std::to_string(height) + " scaled by " +
+                std::to_string(factor) + " pass 65535 pixels";
+        return false;
+    }
+    scaledWidth = static_cast<std::uint32_t>(w);
+    scaledHeight = static_cast<std::uint32_t>(h);
+    return true;
 }
 
 std::vector<std::uint8_t> ScalePixels(std::span<const std::uint8_t> pixels, std::uint32_t width,
