@@ -54,10 +54,9 @@ int Export(Invocation& invocation) {
     if (!ParseFileOptions(invocation.words, table) || (options.gif.empty() && options.video.empty())) {
         return Usage();
     }
-    const std::string& name = invocation.subject;
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
-    return Write(name, bytes, options);
+    return Write(invocation.subject, bytes, options);
 }
 
 }  // namespace floxa::tool

@@ -105,13 +105,10 @@ int Sound(Invocation& invocation) {
         {"--out", true, [&](std::string_view dir) { options.out = dir; return true; }},
         {"--device-accepts", true, rates},
     };
-    if (!ParseFileOptions(invocation.words, table) || options.out.empty()) {
-        return Usage();
-    }
-    const std::string& name = invocation.subject;
+    if (!ParseFileOptions(invocation.words, table) || options.out.empty()) return Usage();
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
-    return Decode(name, bytes, options);
+    return Decode(invocation.subject, bytes, options);
 }
 
 }  // namespace floxa::tool
