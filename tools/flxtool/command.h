@@ -29,8 +29,8 @@ using CommandFunction = int (*)(Invocation& invocation);
 struct Command {
     std::string_view name;
     CommandFunction run;
-    // Its lines, each beginning "flxtool NAME" or indented under one; empty in a build without the
-    // libraries it needs.
+    // Its lines, each beginning "flxtool NAME" or indented under one; empty for an authoring
+    // command in a build without the libraries it needs.
     std::string_view usage;
     bool authoring;  // needs the Linux-only libraries: Debian's image, sound and GIF ones, and ffmpeg
 };

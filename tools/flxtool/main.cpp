@@ -21,7 +21,9 @@ const Command kCommands[] = {
     {"export", Export, kExportUsage, true},
 };
 
-bool Built(const Command& command) { return !command.usage.empty(); }
+// A command that needs the authoring libraries is in this build when its own file is: the one that
+// stands in for it has no usage lines.
+bool Built(const Command& command) { return !command.authoring || !command.usage.empty(); }
 
 }  // namespace
 

@@ -309,7 +309,10 @@ int Pack(Invocation& invocation) {
              options.out = out;
              return !std::exchange(named, true);
          }},
-        {"--dither", false, [&](std::string_view) { return options.dither = true; }},
+        {"--dither", false, [&](std::string_view) {
+             options.dither = true;
+             return true;
+         }},
         {"--sequence", true, [&](std::string_view list) { return ParseList(list, 65535, options.sequence); }},
         {"--loop-start", true, number(65535, options.loopStart)},
         {"--wait", true, number(65535, options.wait)},
