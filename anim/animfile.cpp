@@ -11,7 +11,7 @@ namespace floxa {
 namespace {
 
 SoundClip ReadClip(const std::uint8_t* p) {
-    return {Be32(p), Be32(p + 4), Be16(p + 8)};
+    return {Be32(p + kClipOffsets.offset), Be32(p + kClipOffsets.length), Be16(p + kClipOffsets.rateCode)};
 }
 
 void Add(std::vector<FileProblem>& problems, Effect effect, std::string field, std::uint64_t value,
@@ -59,26 +59,27 @@ void CheckClip(std::vector<FileProblem>& problems, const char* name, const Sound
 
 AnimationHeader ReadHeaderFields(std::span<const std::uint8_t> file) {
     const std::uint8_t* p = file.data();
+    const HeaderOffsets& at = kHeaderOffsets;
     AnimationHeader h;
-    std::memcpy(h.magic.data(), p, 6);
-    std::memcpy(h.reserved6.data(), p + 6, 2);
-    h.pixelFormat = Be16(p + 8);
-    h.width = Be16(p + 10);
-    h.height = Be16(p + 12);
-    h.frameDataOffset = Be32(p + 14);
-    h.paletteOffset = Be32(p + 18);
-    h.sequenceOffset = Be32(p + 22);
-    h.sequenceLength = Be16(p + 26);
-    h.loopStart = Be16(p + 28);
-    h.frameWait = Be16(p + 30);
-    h.reserved32 = Be16(p + 32);
-    h.reserved34 = Be32(p + 34);
-    h.reserved38 = Be32(p + 38);
-    h.reserved42 = Be32(p + 42);
-    h.startClip = ReadClip(p + 46);
-    h.loopClip = ReadClip(p + 56);
-    h.endClip = ReadClip(p + 66);
-    std::memcpy(h.reserved76.data(), p + 76, 52);
+    std::memcpy(h.magic.data(), p + at.magic, h.magic.size());
+    std::memcpy(h.reserved6.data(), p + at.reserved6, h.reserved6.size());
+    h.pixelFormat = Be16(p + at.pixelFormat);
+    h.width = Be16(p + at.width);
+    h.height = Be16(p + at.height);
+    h.frameDataOffset = Be32(p + at.frameDataOffset);
+    h.paletteOffset = Be32(p + at.paletteOffset);
+    h.sequenceOffset = Be32(p + at.sequenceOffset);
+    h.sequenceLength = Be16(p + at.sequenceLength);
+    h.loopStart = Be16(p + at.loopStart);
+    h.frameWait = Be16(p + at.frameWait);
+    h.reserved32 = Be16(p + at.reserved32);
+    h.reserved34 = Be32(p + at.reserved34);
+    h.reserved38 = Be32(p + at.reserved38);
+    h.reserved42 = Be32(p + at.reserved42);
+    h.startClip = ReadClip(p + at.startClip);
+    h.loopClip = ReadClip(p + at.loopClip);
+    h.endClip = ReadClip(p + at.endClip);
+    std::memcpy(h.reserved76.data(), p + at.reserved76, h.reserved76.size());
     return h;
 }
 

@@ -21,6 +21,37 @@ inline constexpr std::size_t kHeaderSize = 128;
 inline constexpr std::array<char, 6> kMagic = {'F', 'L', 'X', 'D', 'A', 'T'};
 inline constexpr std::uint32_t kPaletteBytes = 32;
 
+// Where each field of the header begins, for the reader and the writer alike: a table in the
+// order of the file, each field running up to the next.
+inline constexpr struct HeaderOffsets {
+    std::size_t magic = 0;
+    std::size_t reserved6 = 6;
+    std::size_t pixelFormat = 8;
+    std::size_t width = 10;
+    std::size_t height = 12;
+    std::size_t frameDataOffset = 14;
+    std::size_t paletteOffset = 18;
+    std::size_t sequenceOffset = 22;
+    std::size_t sequenceLength = 26;
+    std::size_t loopStart = 28;
+    std::size_t frameWait = 30;
+    std::size_t reserved32 = 32;
+    std::size_t reserved34 = 34;
+    std::size_t reserved38 = 38;
+    std::size_t reserved42 = 42;
+    std::size_t startClip = 46;  // each clip a record of kClipOffsets
+    std::size_t loopClip = 56;
+    std::size_t endClip = 66;
+    std::size_t reserved76 = 76;
+} kHeaderOffsets;
+
+// A clip's record inside the header, from its start.
+inline constexpr struct ClipOffsets {
+    std::size_t offset = 0;
+    std::size_t length = 4;
+    std::size_t rateCode = 8;
+} kClipOffsets;
+
 struct SoundClip {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;  // ADPCM bytes; 0 means there is no clip

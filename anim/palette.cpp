@@ -8,20 +8,20 @@ namespace {
 constexpr std::uint8_t Expand5(std::uint32_t c) { return static_cast<std::uint8_t>(c << 3 | 3); }
 }  // namespace
 
-PaletteColour ExpandPaletteWord(std::uint16_t word) {
+Rgb ExpandPaletteWord(std::uint16_t word) {
     return {Expand5(word >> 6 & 31), Expand5(word >> 11 & 31), Expand5(word >> 1 & 31)};
 }
 
-std::array<PaletteColour, 16> ReadPalette(const AnimationHeader& header,
+std::array<Rgb, 16> ReadPalette(const AnimationHeader& header,
                                           std::span<const std::uint8_t> file) {
-    std::array<PaletteColour, 16> colours{};
+    std::array<Rgb, 16> colours{};
     if (!BlockFits(header.paletteOffset, kPaletteBytes, file.size())) return colours;
     const std::uint8_t* words = file.data() + header.paletteOffset;
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ExpandPaletteWord(Be16(words + 2 * i));
     return colours;
 }
 
-void FillBitmapDescription(const AnimationHeader& header, const std::array<PaletteColour, 16>& colours,
+void FillBitmapDescription(const AnimationHeader& header, const std::array<Rgb, 16>& colours,
                            BitmapDescription& description) {
     description.bmiHeader = {
         .biSize = sizeof(DibInfoHeader),

@@ -16,15 +16,17 @@
 
 namespace floxa {
 
-struct PaletteColour {
+// A colour of 8-bit parts: the palette's colours as the programs show them, and every colour the
+// tools read or write.
+struct Rgb {
     std::uint8_t red, green, blue;
 };
 
 // Green in bits 15-11, red in 10-6, blue in 5-1; each 5-bit part c becomes c x 8 + 3.
-PaletteColour ExpandPaletteWord(std::uint16_t word);
+Rgb ExpandPaletteWord(std::uint16_t word);
 
 // The 16 big-endian palette words at paletteOffset; the palette must lie inside the file.
-std::array<PaletteColour, 16> ReadPalette(const AnimationHeader& header,
+std::array<Rgb, 16> ReadPalette(const AnimationHeader& header,
                                           std::span<const std::uint8_t> file);
 
 struct DibInfoHeader {
@@ -54,7 +56,7 @@ static_assert(sizeof(DibInfoHeader) == 40 && sizeof(BitmapDescription) == 1064);
 
 // Describes one frame as a bottom-up 8-bit DIB with the animation's colours in entries 0 to 15.
 // Entries 16 to 255 are left as the caller set them.
-void FillBitmapDescription(const AnimationHeader& header, const std::array<PaletteColour, 16>& colours,
+void FillBitmapDescription(const AnimationHeader& header, const std::array<Rgb, 16>& colours,
                            BitmapDescription& description);
 
 }  // namespace floxa

@@ -14,6 +14,9 @@ namespace floxa {
 
 inline constexpr std::uint32_t kBaseDpi = 96;
 
+// The largest factor any picture is grown by: a monitor's DPI / 96, and flxtool's --scale.
+inline constexpr int kMaxScale = 64;
+
 constexpr int ScaleForDpi(std::uint32_t dpi) {
     const std::uint32_t factor = dpi / kBaseDpi;
     return factor < 1 ? 1 : static_cast<int>(factor);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "anim/animencoder.h"
 #include "sound/adpcm.h"
-#include "tools/flxwriter.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     s.palette[Feet] = PaletteWord(248, 152, 48);
     s.palette[Shadow] = PaletteWord(48, 48, 56);
     s.palette[Cheek] = PaletteWord(248, 136, 152);
-    if (!floxa::WriteFileBytes(argv[1], floxa::WriteAnimation(s))) {
+    if (!floxa::WriteFileBytes(argv[1], floxa::EncodeAnimation(s))) {
         std::fprintf(stderr, "makedemo: %s: cannot be written\n", argv[1]);
         return 1;
     }

@@ -6,31 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "anim/palette.h"
+
+namespace floxa::tool {
 namespace {
 
 constexpr int kSize = 32;
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
 // The demo figure's colours; index 0 is never shown (transparent pixels are masked out).
 constexpr std::array<Rgb, 16> kColours = {{{0, 0, 0},       {24, 32, 56},    {64, 200, 176},  {200, 248, 232},
                                            {255, 255, 255}, {16, 16, 24},    {248, 152, 48},  {48, 48, 56},
                                            {248, 136, 152}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0},
                                            {0, 255, 0},     {0, 0, 255},     {255, 255, 0},   {255, 0, 255}}};
 
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+void AppendLe16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void Put32(std::vector<std::uint8_t>& out, unsigned v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
+void AppendLe32(std::vector<std::uint8_t>& out, unsigned v) {
+    AppendLe16(out, v & 0xFFFF);
+    AppendLe16(out, v >> 16);
 }
 
 }  // namespace
+}  // namespace floxa::tool
 
 int main(int argc, char** argv) {
+    using namespace floxa::tool;
     if (argc != 3) {
         std::fputs("usage: makeicon ICON.txt OUT.ico\n", stderr);
         return 2;
@@ -54,13 +56,13 @@ int main(int argc, char** argv) {
     constexpr unsigned kXorBytes = kSize * kSize / 2, kAndBytes = kSize * 4;
     constexpr unsigned kImageBytes = 40 + 16 * 4 + kXorBytes + kAndBytes;
     std::vector<std::uint8_t> ico;
-    Put16(ico, 0), Put16(ico, 1), Put16(ico, 1);  // reserved, type icon, one image
+    AppendLe16(ico, 0), AppendLe16(ico, 1), AppendLe16(ico, 1);  // reserved, type icon, one image
     ico.insert(ico.end(), {kSize, kSize, 16, 0});  // width, height, colours, reserved
-    Put16(ico, 1), Put16(ico, 4), Put32(ico, kImageBytes), Put32(ico, 6 + 16);
-    Put32(ico, 40), Put32(ico, kSize), Put32(ico, 2 * kSize);  // the height counts both masks
-    Put16(ico, 1), Put16(ico, 4);
-    for (int i = 0; i < 6; ++i) Put32(ico, 0);
-    for (const Rgb& c : kColours) ico.insert(ico.end(), {c.b, c.g, c.r, 0});
+    AppendLe16(ico, 1), AppendLe16(ico, 4), AppendLe32(ico, kImageBytes), AppendLe32(ico, 6 + 16);
+    AppendLe32(ico, 40), AppendLe32(ico, kSize), AppendLe32(ico, 2 * kSize);  // the height counts both masks
+    AppendLe16(ico, 1), AppendLe16(ico, 4);
+    for (int i = 0; i < 6; ++i) AppendLe32(ico, 0);
+    for (const floxa::Rgb& c : kColours) ico.insert(ico.end(), {c.blue, c.green, c.red, 0});
     std::vector<std::uint8_t> andMask;
     for (int y = kSize - 1; y >= 0; --y) {  // bottom-up
         std::uint32_t transparent = 0;

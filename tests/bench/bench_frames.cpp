@@ -22,7 +22,7 @@ const Decoding& Prepared(std::uint16_t format) {
     static Decoding cache[2];
     Decoding& d = cache[format];
     if (d.file.empty()) {
-        d.file = WriteAnimation(test::PatternAnimation(format, 256, 256, 256));
+        d.file = EncodeAnimation(test::PatternAnimation(format, 256, 256, 256));
         d.header = *ParseAnimationHeader(d.file);
         d.geometry = MeasureFrames(d.header, d.file);
     }

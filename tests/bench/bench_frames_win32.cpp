@@ -21,7 +21,7 @@ struct Decoding {
 
 Decoding Prepare(std::uint16_t format) {
     Decoding d;
-    d.file = WriteAnimation(test::PatternAnimation(format, 256, 256, 256));
+    d.file = EncodeAnimation(test::PatternAnimation(format, 256, 256, 256));
     d.header = *ParseAnimationHeader(d.file);
     d.geometry = MeasureFrames(d.header, d.file);
     return d;

@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     std::mt19937 random(11);
     for (auto& b : s.startClip.adpcm) b = static_cast<std::uint8_t>(random());
     const std::string out = argv[1];
-    return WriteFileBytes(out + ".flx", WriteAnimation(s)) && WriteFileBytes(out + ".vox", s.startClip.adpcm) ? 0 : 1;
+    return WriteFileBytes(out + ".flx", EncodeAnimation(s)) && WriteFileBytes(out + ".vox", s.startClip.adpcm) ? 0 : 1;
 }

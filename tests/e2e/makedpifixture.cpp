@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
         s.palette[i] = floxa::PaletteWord(static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 12),
                                           static_cast<std::uint8_t>((i * 96) & 0xFF));
     }
-    return floxa::WriteFileBytes(argv[1], floxa::WriteAnimation(s)) ? 0 : 1;
+    return floxa::WriteFileBytes(argv[1], floxa::EncodeAnimation(s)) ? 0 : 1;
 }

@@ -98,16 +98,16 @@ int main(int argc, char** argv) {
     } else if (kind == "longend" && argc == 3) {  // the player's file with an end clip of 3 s
         s = PlayerAnimation(10);
         AddClips(s, 3.0);
-        return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
+        return WriteFileBytes(argv[2], EncodeAnimation(s)) ? 0 : 1;
     } else if (kind == "other" && argc == 3) {
         s = test::PatternAnimation(0, 24, 16, 3);
         AddOtherClips(s);
-        return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
+        return WriteFileBytes(argv[2], EncodeAnimation(s)) ? 0 : 1;
     } else {
         std::fputs("usage: makefixture sound OUT.flx | makefixture player OUT.flx [WAIT] | makefixture late|longend|other|saver OUT.flx\n",
                    stderr);
         return 2;
     }
     AddClips(s);
-    return WriteFileBytes(argv[2], WriteAnimation(s)) ? 0 : 1;
+    return WriteFileBytes(argv[2], EncodeAnimation(s)) ? 0 : 1;
 }

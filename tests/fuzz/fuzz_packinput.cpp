@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "anim/animfile.h"
-#include "tools/packframes.h"
-#include "tools/packsound.h"
+#include "tools/authoring/packframes.h"
+#include "tools/authoring/packsound.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
             s.endClip = {{0xFF}, 4};
             s.loopStart = 1;
             if (width == 13) s.order = {Block::EndClip, Block::Sequence, Block::Frames, Block::Palette};
-            const auto file = WriteAnimation(s);
+            const auto file = EncodeAnimation(s);
             ok &= save(file);
             auto damaged = file;
             PutBe16(damaged, 26, 0xFFFF);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/support/pngbytes.h"
-#include "tools/indexedpng.h"
+#include "tools/io/indexedpng.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         }
     }
     // The tool's own writer, as frames --png writes pictures for pack to read back.
-    const std::vector<tool::Rgb> colours = {{0, 0, 0}, {255, 255, 255}, {10, 200, 30}};
+    const std::vector<Rgb> colours = {{0, 0, 0}, {255, 255, 255}, {10, 200, 30}};
     const std::vector<std::uint8_t> pixels = {0, 1, 2, 1, 0, 2};
     save(0, tool::EncodeIndexedPng(3, 2, colours, pixels), tool::EncodeIndexedPng(3, 2, colours, pixels));
     for (const std::uint16_t channels : {1, 2}) {

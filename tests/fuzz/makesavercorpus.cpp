@@ -97,7 +97,7 @@ void WriteSettingsSeeds(Saver& save) {
 
 // The troupe's view of an animation our writer made, read back as the saver reads it.
 TroupeInput FromAnimation(const AnimationSource& source) {
-    const std::vector<std::uint8_t> file = WriteAnimation(source);
+    const std::vector<std::uint8_t> file = EncodeAnimation(source);
     const auto header = ParseAnimationHeader(file);
     TroupeInput t;
     if (!header) return t;

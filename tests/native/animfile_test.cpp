@@ -15,7 +15,7 @@ using test::Bytes;
 std::vector<std::uint8_t> ValidFile() {
     AnimationSource s = test::PatternAnimation(0, 4, 2, 3);
     s.startClip = {{0x12, 0x34, 0x56}, 2};
-    return WriteAnimation(s);
+    return EncodeAnimation(s);
 }
 
 // Byte i of the header holds i + 1, so every field reads as a distinct big-endian number.
@@ -70,7 +70,7 @@ TEST(ParseAnimationHeader, AcceptsWriterOutputAndMatchesTheSource) {
     s.loopStart = 1;
     s.frameWait = 7;
     s.loopClip = {{1, 2, 3, 4}, 4};
-    const auto file = WriteAnimation(s);
+    const auto file = EncodeAnimation(s);
     const auto h = ParseAnimationHeader(file);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->magic, kMagic);
@@ -163,7 +163,7 @@ TEST(ParseAnimationHeader, SequenceOrderSitsAfterTheOtherBlocks) {
     AnimationSource s = test::PatternAnimation(0, 4, 2, 3);
     s.order = {Block::EndClip, Block::Sequence, Block::Palette, Block::Frames};
     s.gap = 5;
-    EXPECT_TRUE(ParseAnimationHeader(WriteAnimation(s)));
+    EXPECT_TRUE(ParseAnimationHeader(EncodeAnimation(s)));
 }
 
 TEST(ParseAnimationHeader, AcceptsTheSmallestFileThatMeetsEveryLimit) {

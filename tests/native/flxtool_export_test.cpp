@@ -1,5 +1,5 @@
-// flxtool export and frames --png --scale, read back by readers that are not ours: stb_image for
-// PNGs, giflib for GIFs, ffprobe and ffmpeg for videos.
+// flxtool export, read back by readers that are not ours: giflib for GIFs, ffprobe and ffmpeg for
+// videos.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -10,10 +10,6 @@
 #include "sound/adpcm.h"
 #include "tests/native/toolrun.h"
 #include "tests/support/fixtures.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb_image.h>
 
 namespace floxa {
 namespace {
@@ -36,37 +32,6 @@ AnimationSource Dancer() {
     return s;
 }
 
-TEST_F(Export, FramesPngScalesEveryPixelToABlockOfItsColour) {
-    const AnimationSource s = Dancer();
-    const std::string flx = Write("a.flx", WriteAnimation(s));
-    const auto r = Tool("frames " + flx + " --png " + Path("png") + " --scale 3");
-    ASSERT_EQ(r.code, 0) << r.err;
-    for (std::uint32_t n = 0; n < 3; ++n) {
-        const std::string png = Path("png/frame00" + std::to_string(n) + ".png");
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
-        ASSERT_NE(pixels, nullptr) << png;
-        EXPECT_EQ(w, 39);
-        EXPECT_EQ(h, 9);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const PaletteColour c = ExpandPaletteWord(s.palette[ScaledPixel(s, n, x, y, 3)]);
-                const unsigned char* p = pixels + 3 * (y * w + x);
-                ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({c.red, c.green, c.blue}))
-                    << n << " " << x << "," << y;
-            }
-        }
-        stbi_image_free(pixels);
-    }
-    for (const std::string bad : {" --scale 0", " --scale 65", " --scale x", " --scale", " --raw x"}) {
-        EXPECT_EQ(Tool("frames " + flx + " --png " + Path("p2") + bad).code, 2) << bad;
-    }
-    AnimationSource wide = test::PatternAnimation(0, 2000, 1, 2);
-    const std::string large = Write("wide.flx", WriteAnimation(wide));
-    EXPECT_EQ(Tool("frames " + large + " --png " + Path("p3") + " --scale 40").err,
-              "flxtool: " + large + ": frames of 2000 x 1 scaled by 40 pass 65535 pixels\n");
-}
-
 struct GifCase {
     std::uint16_t loopStart;
     std::vector<std::uint32_t> positions;  // the sequence positions the GIF shows, in order
@@ -84,7 +49,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
     for (const GifCase& c : cases) {
         AnimationSource s = Dancer();
         s.loopStart = c.loopStart;
-        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string flx = Write("a.flx", EncodeAnimation(s));
         const std::string gifPath = Path("a.gif");
         const auto r = Tool("export " + flx + " --gif " + gifPath + " --scale 2 --seconds 1");
         ASSERT_EQ(r.code, 0) << r.err;
@@ -97,7 +62,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size()));
         ASSERT_NE(gif->SColorMap, nullptr);
         for (int i = 0; i < 16; ++i) {
-            const PaletteColour p = ExpandPaletteWord(s.palette[i]);
+            const Rgb p = ExpandPaletteWord(s.palette[i]);
             const GifColorType g = gif->SColorMap->Colors[i];
             EXPECT_EQ(std::vector<int>({g.Red, g.Green, g.Blue}), std::vector<int>({p.red, p.green, p.blue}));
         }
@@ -140,7 +105,7 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         AnimationSource s = test::PatternAnimation(0, 5, 3, 6);  // six different frames
         s.frameWait = wait;
         const std::uint64_t period = wait == 0 ? 10 : 17u * wait;
-        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string flx = Write("a.flx", EncodeAnimation(s));
         const std::string gifPath = Path("a.gif");
         const auto r = Tool("export " + flx + " --gif " + gifPath);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -224,7 +189,7 @@ std::vector<std::string> TopLevelBoxes(const std::vector<std::uint8_t>& file) {
 
 TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
     const AnimationSource s = Singer();
-    const std::string flx = Write("a.flx", WriteAnimation(s));
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
     // The start clip ends at 300 ms, so the third tick, at 306 ms, starts the loop.
     const auto expected = ExpectedTrack(s, 2, 306);
     const double seconds = expected.size() / 44100.0;
@@ -277,7 +242,7 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
         ASSERT_EQ(rgb.size(), 20u * 12 * 3);
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
-                const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
+                const Rgb c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
                 const std::uint8_t* p = &rgb[3 * ((4 * y + 2) * 20 + 4 * x + 2)];
                 EXPECT_NEAR(p[0], c.red, 40) << leaf << " " << x << "," << y;
                 EXPECT_NEAR(p[1], c.green, 40);
@@ -298,7 +263,7 @@ std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::ui
             double error = 0;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
-                    const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
+                    const Rgb c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
                     const std::uint8_t* p = &rgb[at + 3 * ((4 * y + 2) * width + 4 * x + 2)];
                     error += std::pow(p[0] - c.red, 2) + std::pow(p[1] - c.green, 2) + std::pow(p[2] - c.blue, 2);
                 }
@@ -331,7 +296,7 @@ TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
         AdpcmState state;
         if (c.startSeconds > 0) s.startClip = {EncodeAdpcm(state, test::Tone(440, c.startSeconds, 7800)), 2};
         s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 3900)), 0};
-        const std::string flx = Write("a.flx", WriteAnimation(s));
+        const std::string flx = Write("a.flx", EncodeAnimation(s));
         for (const std::string leaf : {"a.mp4", "a.webm"}) {
             const std::string video = Path(leaf);
             const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
@@ -347,7 +312,7 @@ TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
 }
 
 TEST_F(Export, FailuresAreOneLineAndLeaveNoOutputBehind) {
-    const std::string flx = Write("a.flx", WriteAnimation(Singer()));
+    const std::string flx = Write("a.flx", EncodeAnimation(Singer()));
     fs::create_directory(Path("fake"));
     Write("fake/ffmpeg", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'c', 'h', 'o', ' ', 'b', 'o', 'o', 'm',
                           ' ', '>', '&', '2', '\n', 'e', 'x', 'i', 't', ' ', '3', '\n'});

@@ -69,7 +69,7 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
     // Four different pictures of 33000 x 33000: each fits, the four do not.
     std::string four;
     for (std::uint8_t n = 0; n < 4; ++n) four += " " + Square("big" + std::to_string(n) + ".png", 33000, n);
-    const std::string flx = Write("a.flx", WriteAnimation(test::PatternAnimation(0, 1000, 1000, 2)));
+    const std::string flx = Write("a.flx", EncodeAnimation(test::PatternAnimation(0, 1000, 1000, 2)));
     const std::string out = Path("out.flx");
     struct Case {
         std::string args;
@@ -91,7 +91,7 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
         // The loop clip's hour of sound does not fit in 100 MiB.
         {"export " + flx + " --video " + Path("b.mp4") + " --seconds 3600", 100 * kMiB, flx + ": does not fit in memory"},
     };
-    const auto old = WriteAnimation(test::PatternAnimation(0, 2, 2, 2));
+    const auto old = EncodeAnimation(test::PatternAnimation(0, 2, 2, 2));
     Write("out.flx", old);
     const std::set<std::string> before = Names();
     for (const Case& c : cases) {
@@ -128,7 +128,7 @@ TEST_F(Hostile, ALinkPlantedAtATemporaryNameOrAtTheOutputIsNotWrittenThrough) {
     AdpcmState state;
     s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.2, 7800)), 2};
     s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 7800)), 2};
-    const std::string flx = Write("a.flx", WriteAnimation(s));
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
     ASSERT_EQ(Tool("frames " + flx + " --png " + Path("pictures")).code, 0);
     const std::string pictures = Path("pictures/frame000.png") + " " + Path("pictures/frame001.png");
     struct Case {
@@ -146,7 +146,7 @@ TEST_F(Hostile, ALinkPlantedAtATemporaryNameOrAtTheOutputIsNotWrittenThrough) {
         {"sound " + flx + " --out " + Path("made") + " --raw", "made/start.raw"},
     };
     // An animation file, so that pack would replace it; its copy shows whether it was touched.
-    const auto victimBytes = WriteAnimation(test::PatternAnimation(0, 2, 2, 2));
+    const auto victimBytes = EncodeAnimation(test::PatternAnimation(0, 2, 2, 2));
     const std::string victim = Write("victim.flx", victimBytes);
     for (const Case& c : cases) {
         fs::remove_all(Path("made"));
@@ -174,7 +174,7 @@ TEST_F(Hostile, ALinkPlantedAtATemporaryNameOrAtTheOutputIsNotWrittenThrough) {
 // An export that is interrupted or told to end removes its temporary files, stops ffmpeg if it
 // runs, and ends by the signal, as it would without them.
 TEST_F(Hostile, AnExportStoppedBySignalLeavesNoTemporaryAndNoFfmpegRunning) {
-    const std::string flx = Write("a.flx", WriteAnimation(test::PatternAnimation(0, 1000, 1000, 2)));
+    const std::string flx = Write("a.flx", EncodeAnimation(test::PatternAnimation(0, 1000, 1000, 2)));
     struct Case {
         std::vector<std::string> args;
         int signal;

@@ -93,7 +93,7 @@ TEST_F(Pack, PicturesFromFramesPngPackBackToTheSameStorePaletteAndSequence) {
     int n = 0;
     for (const auto& [source, format] : cases) {
         const std::string name = "case" + std::to_string(n++);
-        const std::string original = Write(name + ".flx", WriteAnimation(source));
+        const std::string original = Write(name + ".flx", EncodeAnimation(source));
         const auto frames = Tool("frames " + original + " --png " + Path(name));
         ASSERT_EQ(frames.code, 0) << frames.err;
         const std::size_t again = frames.out.find("again: ");
@@ -202,7 +202,7 @@ TEST_F(Pack, BadInputIsOneLineAndLeavesNoOutputBehind) {
                "colour there"},
         {many, out + ": 257 different frames; a file holds at most 256"},
     };
-    const auto old = WriteAnimation(test::PatternAnimation(0, 2, 2, 2));
+    const auto old = EncodeAnimation(test::PatternAnimation(0, 2, 2, 2));
     for (const auto& [args, reason] : cases) {
         Write("out.flx", old);
         const auto r = Tool("pack " + out + " " + args);
@@ -230,7 +230,7 @@ TEST_F(Pack, OutputNamedEitherWayReplacesOnlyAnAnimationFile) {
     const Colour k{0, 0, 0}, w{255, 255, 255};
     const std::string a = Write("a.png", RgbPng(2, {w, k, k, w}));
     const std::string b = Write("b.png", RgbPng(2, {k, w, w, k}));
-    const std::string earlier = Write("earlier.flx", WriteAnimation(test::PatternAnimation(0, 2, 2, 2)));
+    const std::string earlier = Write("earlier.flx", EncodeAnimation(test::PatternAnimation(0, 2, 2, 2)));
     for (const std::string& args : {"-o " + earlier + " " + a + " " + b, earlier + " " + a + " " + b,
                                     a + " -o " + Path("new.flx") + " " + b}) {
         const auto r = Tool("pack " + args);
@@ -375,7 +375,7 @@ TEST_F(Pack, SoundDecodedPackedAndDecodedAgainStaysWithinTheCodecsOwnError) {
     s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.2, 7800)), 2};
     s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.3, 3900)), 0};
     s.endClip = {EncodeAdpcm(state, test::Tone(660, 0.2, 15600)), 4};
-    const std::string original = Write("a.flx", WriteAnimation(s));
+    const std::string original = Write("a.flx", EncodeAnimation(s));
     ASSERT_EQ(Tool("sound " + original + " --out " + Path("first")).code, 0);
     ASSERT_EQ(Tool("frames " + original + " --png " + Path("png")).code, 0);
     const std::string repacked = Path("b.flx");

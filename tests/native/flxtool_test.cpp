@@ -15,6 +15,7 @@
 #include "sound/adpcm.h"
 #include "tests/support/fixtures.h"
 #include "tests/native/sanitizer.h"
+#include "tests/native/toolrun.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -27,79 +28,11 @@ namespace fs = std::filesystem;
 
 using test::kUnderAddressSanitizer;
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
+using Outcome = test::ToolOutcome;
+using test::ReadBytes;
+using test::ReadWav;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::uint32_t Le32(const std::string& bytes, std::size_t at) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24;
-}
-
-// The samples of an 8-bit mono WAV file, read as a strict RIFF reader walks it: every chunk within
-// the file, one pad byte after a chunk of odd length, and the RIFF size ending at the file's end.
-// The first problem met, or empty.
-std::string ReadWav(const fs::path& path, std::uint32_t& rate, std::vector<std::uint8_t>& samples) {
-    const std::string wav = ReadText(path);
-    if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return "no RIFF WAVE";
-    if (Le32(wav, 4) != wav.size() - 8) {
-        return "RIFF size " + std::to_string(Le32(wav, 4)) + " in a file of " + std::to_string(wav.size());
-    }
-    bool format = false, data = false;
-    for (std::size_t at = 12; at < wav.size();) {
-        if (wav.size() - at < 8) return "a chunk header cut off at " + std::to_string(at);
-        const std::string id = wav.substr(at, 4);
-        const std::uint32_t size = Le32(wav, at + 4);
-        const std::size_t padded = std::size_t{size} + (size & 1);
-        if (padded > wav.size() - at - 8) return "chunk " + id + " of " + std::to_string(size) + " runs past the end";
-        if (id == "fmt ") {
-            format = size >= 16 && wav[at + 8] == 1 && wav[at + 10] == 1 && wav[at + 22] == 8;
-            rate = Le32(wav, at + 12);
-        } else if (id == "data") {
-            data = true;
-            samples.assign(wav.begin() + at + 8, wav.begin() + at + 8 + size);
-            if (size & 1 && wav[at + 8 + size] != 0) return "a pad byte that is not 0";
-        }
-        at += 8 + padded;
-    }
-    return !format ? "no 8-bit mono PCM format chunk" : !data ? "no data chunk" : "";
-}
-
-class Flxtool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("flxtool_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const fs::path path = dir_ / name;
-        EXPECT_TRUE(WriteFileBytes(path.string(), bytes));
-        return path;
-    }
-
-    // `limits` is shell text run before the tool, such as a memory limit. A tool that hangs (on a
-    // FIFO, say) is stopped rather than holding up the tests.
-    Outcome Tool(const std::string& args, const std::string& limits = "") {
-        const std::string command = "(" + limits + " exec timeout 60 " + std::string(FLXTOOL_PATH) + " " + args +
-                                    ") >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-        const int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), ReadText(dir_ / "out"), ReadText(dir_ / "err")};
-    }
-
-    fs::path dir_;
-};
+class Flxtool : public test::ToolTest {};
 
 AnimationSource Sample() {
     AnimationSource s = test::PatternAnimation(1, 13, 3, 3);
@@ -111,8 +44,8 @@ AnimationSource Sample() {
 }
 
 TEST_F(Flxtool, InfoPrintsEveryHeaderFieldThenTheGeometry) {
-    const auto path = Write("a.flx", WriteAnimation(Sample()));
-    const Outcome r = Tool("info " + path.string());
+    const auto path = Write("a.flx", EncodeAnimation(Sample()));
+    const Outcome r = Tool("info " + path);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     // 13 pixels a packed row: one group and a 4-byte tail, 8 bytes; 3 frames of 3 rows.
@@ -126,81 +59,94 @@ TEST_F(Flxtool, InfoPrintsEveryHeaderFieldThenTheGeometry) {
 }
 
 TEST_F(Flxtool, CheckSaysOkForASoundFile) {
-    const Outcome r = Tool("check " + Write("a.flx", WriteAnimation(Sample())).string());
+    const Outcome r = Tool("check " + Write("a.flx", EncodeAnimation(Sample())));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "ok\n");
 }
 
 TEST_F(Flxtool, CheckListsEachProblemWithFieldAndValue) {
-    auto file = WriteAnimation(Sample());
+    auto file = EncodeAnimation(Sample());
     PutBe16(file, 28, 3);   // loopStart
     PutBe16(file, 74, 12);  // endClip.rateCode
     const auto path = Write("bad.flx", file);
-    const Outcome r = Tool("check " + path.string());
+    const Outcome r = Tool("check " + path);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, path.string() + ": loopStart 3 is not below sequenceLength 3\n" + path.string() +
+    EXPECT_EQ(r.err, path + ": loopStart 3 is not below sequenceLength 3\n" + path +
                          ": endClip.rateCode 12 is not a rate code (0 to 4)\n");
 }
 
 TEST_F(Flxtool, FramesRawIsTheStoreByteForByte) {
     const AnimationSource s = Sample();
-    const auto path = Write("a.flx", WriteAnimation(s));
-    const Outcome r = Tool("frames " + path.string() + " --raw " + (dir_ / "store.raw").string());
+    const auto path = Write("a.flx", EncodeAnimation(s));
+    const Outcome r = Tool("frames " + path + " --raw " + (dir_ / "store.raw").string());
     EXPECT_EQ(r.code, 0) << r.err;
-    const std::string raw = ReadText(dir_ / "store.raw");
-    const auto expected = test::ExpectedStore(s);
-    EXPECT_EQ(std::vector<std::uint8_t>(raw.begin(), raw.end()), expected);
+    EXPECT_EQ(ReadBytes(dir_ / "store.raw"), test::ExpectedStore(s));
 }
 
-TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColours) {
-    AnimationSource s = test::PatternAnimation(0, 5, 4, 2);
-    s.frames[1][0] = 200;  // no colour of the animation's: shown black
-    s.palette[3] = PaletteWord(255, 0, 0);
-    const auto path = Write("a.flx", WriteAnimation(s));
-    const Outcome r = Tool("frames " + path.string() + " --png " + (dir_ / "png").string());
-    ASSERT_EQ(r.code, 0) << r.err;
-    for (int n = 0; n < 2; ++n) {
-        const std::string png = (dir_ / "png" / ("frame00" + std::to_string(n) + ".png")).string();
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
-        ASSERT_NE(pixels, nullptr) << png;
-        EXPECT_EQ(w, 5);
-        EXPECT_EQ(h, 4);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t index = s.frames[n][y * 5 + x];
-                const PaletteColour c = index < 16 ? ExpandPaletteWord(s.palette[index]) : PaletteColour{0, 0, 0};
-                const unsigned char* p = pixels + 3 * (y * w + x);
-                EXPECT_EQ(p[0], c.red) << n << " " << x << "," << y;
-                EXPECT_EQ(p[1], c.green);
-                EXPECT_EQ(p[2], c.blue);
+// One PNG a frame, top row first, each pixel a block of N x N in its colour as the programs show
+// it (an index with no colour of the animation's is black), read back by stb_image.
+TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColoursAtItsScale) {
+    AnimationSource odd = test::PatternAnimation(0, 5, 4, 2);
+    odd.frames[1][0] = 200;  // no colour of the animation's: shown black
+    odd.palette[3] = PaletteWord(255, 0, 0);
+    AnimationSource packed = test::PatternAnimation(1, 13, 3, 3);
+    packed.sequence = {0, 1, 2, 1};
+    struct Case {
+        AnimationSource source;
+        std::string options;
+        int scale;
+    };
+    const Case cases[] = {{odd, "", 1}, {packed, " --scale 3", 3}};
+    for (const Case& c : cases) {
+        const AnimationSource& s = c.source;
+        const auto path = Write("a.flx", EncodeAnimation(s));
+        fs::remove_all(dir_ / "png");
+        const Outcome r = Tool("frames " + path + " --png " + (dir_ / "png").string() + c.options);
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (std::size_t n = 0; n < s.frames.size(); ++n) {
+            const std::string png = (dir_ / "png" / ("frame00" + std::to_string(n) + ".png")).string();
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+            ASSERT_NE(pixels, nullptr) << png;
+            EXPECT_EQ(w, s.width * c.scale) << c.options;
+            EXPECT_EQ(h, s.height * c.scale) << c.options;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t index = s.frames[n][(y / c.scale) * s.width + x / c.scale];
+                    const Rgb colour = index < 16 ? ExpandPaletteWord(s.palette[index]) : Rgb{0, 0, 0};
+                    const unsigned char* p = pixels + 3 * (y * w + x);
+                    ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}),
+                              std::vector<int>({colour.red, colour.green, colour.blue}))
+                        << c.options << " frame " << n << " " << x << "," << y;
+                }
             }
+            stbi_image_free(pixels);
         }
-        stbi_image_free(pixels);
+        EXPECT_FALSE(fs::exists(dir_ / "png" / ("frame00" + std::to_string(s.frames.size()) + ".png")));
     }
-    EXPECT_FALSE(fs::exists(dir_ / "png" / "frame002.png"));
 }
 
 TEST_F(Flxtool, RefusedUnreadableOrUndecodableInputsGiveOneLineNamingFileAndReason) {
-    auto file = WriteAnimation(Sample());
+    auto file = EncodeAnimation(Sample());
     file[0] = 'f';
-    const auto bad = Write("bad.flx", file).string();
+    const auto bad = Write("bad.flx", file);
     const auto missing = (dir_ / "missing.flx").string();
-    const auto good = Write("a.flx", WriteAnimation(Sample())).string();
+    const auto good = Write("a.flx", EncodeAnimation(Sample()));
     fs::create_directory(dir_ / "some.flx");
     const auto directory = (dir_ / "some.flx").string() + "/";
     const auto fifo = (dir_ / "fifo.flx").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const auto locked = Write("locked.flx", WriteAnimation(Sample())).string();
+    const auto locked = Write("locked.flx", EncodeAnimation(Sample()));
     fs::permissions(locked, fs::perms::none);
-    auto noWidth = WriteAnimation(Sample()), noHeight = noWidth, format2 = noWidth;
+    auto noWidth = EncodeAnimation(Sample()), noHeight = noWidth, format2 = noWidth;
     PutBe16(noWidth, 10, 0);
     PutBe16(noHeight, 12, 0);
     PutBe16(format2, 8, 2);
-    const auto zeroWide = Write("w0.flx", noWidth).string();
-    const auto zeroHigh = Write("h0.flx", noHeight).string();
-    const auto undecodable = Write("f2.flx", format2).string();
+    const auto zeroWide = Write("w0.flx", noWidth);
+    const auto zeroHigh = Write("h0.flx", noHeight);
+    const auto undecodable = Write("f2.flx", format2);
+    const auto wide = Write("wide.flx", EncodeAnimation(test::PatternAnimation(0, 2000, 1, 2)));
     const auto out = (dir_ / "x").string();
 
     struct Case {
@@ -227,6 +173,8 @@ TEST_F(Flxtool, RefusedUnreadableOrUndecodableInputsGiveOneLineNamingFileAndReas
          "flxtool: " + zeroWide + ": frames cannot be decoded: width 0 leaves the frames without pixels\n"},
         {"frames " + zeroHigh + " --png " + out,
          "flxtool: " + zeroHigh + ": frames cannot be decoded: height 0 leaves the frames without pixels\n"},
+        {"frames " + wide + " --png " + out + " --scale 40",
+         "flxtool: " + wide + ": frames of 2000 x 1 scaled by 40 pass 65535 pixels\n"},
     };
     for (const Case& c : cases) {
         if (c.skipAsRoot && geteuid() == 0) continue;
@@ -244,17 +192,17 @@ TEST_F(Flxtool, WhatDoesNotFitInMemoryIsAnErrorNotACrash) {
     if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     const std::string limit = "ulimit -v 100000;";  // 100 MB of address space
     // 3 GB of file (sparse: it takes no disk) after a sound animation.
-    const auto large = Write("large.flx", WriteAnimation(Sample()));
+    const auto large = Write("large.flx", EncodeAnimation(Sample()));
     fs::resize_file(large, 3'000'000'000);
     // Packed rows of 7 pixels take no file bytes: 256 frames of 7 x 65535 are a 134 MB store
     // from a file of a few hundred bytes.
     AnimationSource s = test::PatternAnimation(1, 7, 1, 256);
-    auto file = WriteAnimation(s);
+    auto file = EncodeAnimation(s);
     PutBe16(file, 12, 65535);
-    const auto tall = Write("tall.flx", file).string();
+    const auto tall = Write("tall.flx", file);
     const std::pair<std::string, std::string> cases[] = {
-        {"check " + large.string(),
-         "flxtool: " + large.string() + ": cannot be read: its 3000000000 bytes do not fit in memory\n"},
+        {"check " + large,
+         "flxtool: " + large + ": cannot be read: its 3000000000 bytes do not fit in memory\n"},
         {"frames " + tall + " --raw " + (dir_ / "x").string(),
          "flxtool: " + tall + ": frames cannot be decoded: a frame store of 134215680 bytes does not fit in memory\n"},
     };
@@ -286,7 +234,7 @@ std::vector<std::uint8_t> Decoded(AdpcmState& state, const ClipSource& clip, std
 
 TEST_F(Flxtool, SoundDecodesEachClipAtTheNegotiatedRateWithOneRunningState) {
     const AnimationSource s = WithSound();
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s));
     const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 11025,22050,44100");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -300,17 +248,16 @@ TEST_F(Flxtool, SoundDecodesEachClipAtTheNegotiatedRateWithOneRunningState) {
         {"end.wav", Decoded(state, s.endClip, 15600, 22050)},
     };
     for (const auto& [leaf, pcm] : expected) {
-        std::uint32_t rate = 0;
-        std::vector<std::uint8_t> samples;
-        ASSERT_EQ(ReadWav(dir_ / "snd" / leaf, rate, samples), "") << leaf;
-        EXPECT_EQ(rate, std::string(leaf) == "end.wav" ? 22050u : 11025u);
-        EXPECT_EQ(samples, pcm) << leaf;
+        const auto wav = ReadWav(dir_ / "snd" / leaf);
+        ASSERT_EQ(wav.problem, "") << leaf;
+        EXPECT_EQ(wav.rate, std::string(leaf) == "end.wav" ? 22050u : 11025u);
+        EXPECT_EQ(wav.samples, pcm) << leaf;
     }
 }
 
 TEST_F(Flxtool, SoundRawKeepsClipRatesOnADeviceThatTakesEverything) {
     const AnimationSource s = WithSound();
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s));
     const Outcome r = Tool("sound " + path + " --raw --out " + (dir_ / "snd").string());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -318,15 +265,14 @@ TEST_F(Flxtool, SoundRawKeepsClipRatesOnADeviceThatTakesEverything) {
               "loop: clipRate 3900 deviceRate 3900 bytes 390\n"
               "end: clipRate 15600 deviceRate 15600 bytes 1560\n");
     AdpcmState state;
-    const std::string raw = ReadText(dir_ / "snd" / "start.raw");
-    EXPECT_EQ(std::vector<std::uint8_t>(raw.begin(), raw.end()), Decoded(state, s.startClip, 7800, 7800));
+    EXPECT_EQ(ReadBytes(dir_ / "snd" / "start.raw"), Decoded(state, s.startClip, 7800, 7800));
     EXPECT_FALSE(fs::exists(dir_ / "snd" / "start.wav"));
 }
 
 TEST_F(Flxtool, SoundSkipsClipsThatCannotBePlayed) {
-    auto file = WriteAnimation(WithSound());
+    auto file = EncodeAnimation(WithSound());
     PutBe16(file, 74, 9);  // end clip: no such rate code
-    const auto path = Write("a.flx", file).string();
+    const auto path = Write("a.flx", file);
     const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 44100,7800");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -349,7 +295,7 @@ TEST_F(Flxtool, SoundWithoutAStartClipWritesNothing) {
     loopAndEnd.startClip = {};
     const AnimationSource silent = test::PatternAnimation(0, 4, 4, 2);
     for (const AnimationSource& s : {loopAndEnd, silent}) {
-        const auto path = Write("a.flx", WriteAnimation(s)).string();
+        const auto path = Write("a.flx", EncodeAnimation(s));
         fs::remove_all(dir_ / "snd");
         const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string());
         EXPECT_EQ(r.code, 0) << r.err;
@@ -363,9 +309,9 @@ TEST_F(Flxtool, SoundWithoutAStartClipWritesNothing) {
 // state of the run, as in the programs.
 TEST_F(Flxtool, SoundAfterAStartClipThatCannotPlayBeginsWithTheLoopClip) {
     const AnimationSource s = WithSound();
-    auto file = WriteAnimation(s);
+    auto file = EncodeAnimation(s);
     PutBe32(file, 46, static_cast<std::uint32_t>(file.size()) - 1);  // the start clip runs off the end
-    const auto path = Write("a.flx", file).string();
+    const auto path = Write("a.flx", file);
     const Outcome r = Tool("sound " + path + " --raw --out " + (dir_ / "snd").string());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -373,10 +319,8 @@ TEST_F(Flxtool, SoundAfterAStartClipThatCannotPlayBeginsWithTheLoopClip) {
               "loop: clipRate 3900 deviceRate 3900 bytes 390\n"
               "end: clipRate 15600 deviceRate 15600 bytes 1560\n");
     AdpcmState state;
-    const std::string loop = ReadText(dir_ / "snd" / "loop.raw");
-    EXPECT_EQ(std::vector<std::uint8_t>(loop.begin(), loop.end()), Decoded(state, s.loopClip, 3900, 3900));
-    const std::string end = ReadText(dir_ / "snd" / "end.raw");
-    EXPECT_EQ(std::vector<std::uint8_t>(end.begin(), end.end()), Decoded(state, s.endClip, 15600, 15600));
+    EXPECT_EQ(ReadBytes(dir_ / "snd" / "loop.raw"), Decoded(state, s.loopClip, 3900, 3900));
+    EXPECT_EQ(ReadBytes(dir_ / "snd" / "end.raw"), Decoded(state, s.endClip, 15600, 15600));
     EXPECT_FALSE(fs::exists(dir_ / "snd" / "start.raw"));
 }
 
@@ -393,7 +337,7 @@ TEST_F(Flxtool, SoundWritesLongClipsWholeAcrossThePiecesItDecodesThemIn) {
     s.startClip = {noise(300001), 2};  // 7800 Hz, played at 7800
     s.loopClip = {noise(200001), 0};   // 3900 Hz, played at 7800
     s.endClip = {noise(60001), 1};     // 5200 Hz, played at 44100
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s));
     const Outcome r = Tool("sound " + path + " --out " + (dir_ / "snd").string() + " --device-accepts 7800,44100");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -407,10 +351,9 @@ TEST_F(Flxtool, SoundWritesLongClipsWholeAcrossThePiecesItDecodesThemIn) {
         {"end.wav", Decoded(state, s.endClip, 5200, 44100)},
     };
     for (const auto& [leaf, pcm] : expected) {
-        std::uint32_t rate = 0;
-        std::vector<std::uint8_t> samples;
-        ASSERT_EQ(ReadWav(dir_ / "snd" / leaf, rate, samples), "") << leaf;
-        EXPECT_TRUE(samples == pcm) << leaf;
+        const auto wav = ReadWav(dir_ / "snd" / leaf);
+        ASSERT_EQ(wav.problem, "") << leaf;
+        EXPECT_TRUE(wav.samples == pcm) << leaf;
     }
 }
 
@@ -420,7 +363,7 @@ TEST_F(Flxtool, SoundClipsOfOddLengthEndInThePadByteAndSoxReadsJustTheSamples) {
     AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
     AdpcmState coder;
     s.startClip = {EncodeAdpcm(coder, test::Tone(440, 0.05, 5200)), 1};
-    const auto path = Write("a.flx", WriteAnimation(s)).string();
+    const auto path = Write("a.flx", EncodeAnimation(s));
     bool sawOdd = false;
     for (const std::uint32_t deviceRate : {5200u, 11025u, 22050u, 44100u}) {
         const fs::path out = dir_ / ("snd" + std::to_string(deviceRate));
@@ -430,15 +373,13 @@ TEST_F(Flxtool, SoundClipsOfOddLengthEndInThePadByteAndSoxReadsJustTheSamples) {
         AdpcmState state;
         const auto pcm = Decoded(state, s.startClip, 5200, deviceRate);
         sawOdd = sawOdd || pcm.size() % 2 != 0;
-        std::uint32_t rate = 0;
-        std::vector<std::uint8_t> samples;
-        ASSERT_EQ(ReadWav(out / "start.wav", rate, samples), "") << deviceRate;
-        EXPECT_EQ(rate, deviceRate);
-        EXPECT_TRUE(samples == pcm) << deviceRate;
+        const auto wav = ReadWav(out / "start.wav");
+        ASSERT_EQ(wav.problem, "") << deviceRate;
+        EXPECT_EQ(wav.rate, deviceRate);
+        EXPECT_TRUE(wav.samples == pcm) << deviceRate;
         const fs::path raw = out / "sox.raw";
         ASSERT_EQ(std::system(("sox " + (out / "start.wav").string() + " -t u8 " + raw.string()).c_str()), 0);
-        const std::string soxed = ReadText(raw);
-        EXPECT_TRUE(std::vector<std::uint8_t>(soxed.begin(), soxed.end()) == pcm) << deviceRate;
+        EXPECT_TRUE(ReadBytes(raw) == pcm) << deviceRate;
     }
     EXPECT_TRUE(sawOdd) << "the fixture gives no clip of odd length";
 }
@@ -446,7 +387,7 @@ TEST_F(Flxtool, SoundClipsOfOddLengthEndInThePadByteAndSoxReadsJustTheSamples) {
 // A clip file that cannot be put in place is an error naming it; nothing half-made is left
 // behind, neither under its name nor under the temporary one it was written as.
 TEST_F(Flxtool, SoundThatCannotWriteAClipSaysWhichAndLeavesNoPartOfIt) {
-    const auto path = Write("a.flx", WriteAnimation(WithSound())).string();
+    const auto path = Write("a.flx", EncodeAnimation(WithSound()));
     const fs::path out = dir_ / "snd";
     fs::create_directories(out / "loop.raw");  // a directory where the loop clip's file belongs
     const Outcome r = Tool("sound " + path + " --raw --out " + out.string());
@@ -464,7 +405,9 @@ TEST_F(Flxtool, WrongUsageShowsTheUsage) {
     for (const std::string args : {"", "info", "play a.flx", "info a b", "frames a.flx", "frames a.flx --gif d",
                                    "sound a.flx", "sound a.flx --out", "sound a.flx --out d --device-accepts",
                                    "sound a.flx --out d --device-accepts 7800,", "sound a.flx --out d --device-accepts x",
-                                   "sound a.flx --out d --loud"}) {
+                                   "sound a.flx --out d --loud", "frames a.flx --png d --scale 0",
+                                   "frames a.flx --png d --scale 65", "frames a.flx --png d --scale x",
+                                   "frames a.flx --png d --scale", "frames a.flx --png d --raw x"}) {
         const Outcome r = Tool(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;

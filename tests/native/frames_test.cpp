@@ -64,7 +64,7 @@ TEST(FileRowBytes, PackedRowsCarryTheAgreedTails) {
 
 TEST(DecodeFrameData, UnpacksAPixelGroupLowNibblesFirst) {
     AnimationSource s = test::PatternAnimation(1, 8, 1, 2);
-    auto file = WriteAnimation(s);
+    auto file = EncodeAnimation(s);
     const auto h = ParseAnimationHeader(file);
     ASSERT_TRUE(h);
     const std::uint8_t row[] = {0x21, 0x43, 0x65, 0x87};
@@ -78,7 +78,7 @@ TEST(DecodeFrameData, UnpacksAPixelGroupLowNibblesFirst) {
 TEST(DecodeFrameData, StoresOneBytePixelsBottomUpWithZeroSpareBytes) {
     AnimationSource s = test::PatternAnimation(0, 3, 2, 2);
     s.frames[0] = {1, 2, 3, 4, 5, 6};
-    const auto store = Decode(WriteAnimation(s));
+    const auto store = Decode(EncodeAnimation(s));
     ASSERT_EQ(store.size(), 16u);
     EXPECT_EQ(std::vector<std::uint8_t>(store.begin(), store.begin() + 8),
               (std::vector<std::uint8_t>{4, 5, 6, 0, 1, 2, 3, 0}));
@@ -87,7 +87,7 @@ TEST(DecodeFrameData, StoresOneBytePixelsBottomUpWithZeroSpareBytes) {
 TEST(DecodeFrameData, CopiesOneBytePixelsAboveFifteenAsTheyAre) {
     AnimationSource s = test::PatternAnimation(0, 2, 1, 2);
     s.frames[1] = {16, 255};
-    const auto store = Decode(WriteAnimation(s));
+    const auto store = Decode(EncodeAnimation(s));
     ASSERT_EQ(store.size(), 8u);
     EXPECT_EQ(store[4], 16);
     EXPECT_EQ(store[5], 255);
@@ -100,7 +100,7 @@ class EveryWidth : public ::testing::TestWithParam<std::tuple<std::uint16_t, std
 TEST_P(EveryWidth, MatchesTheObviousDecoding) {
     const auto [format, width] = GetParam();
     AnimationSource s = test::PatternAnimation(format, width, 5, 3);
-    EXPECT_EQ(Decode(WriteAnimation(s)), test::ExpectedStore(s));
+    EXPECT_EQ(Decode(EncodeAnimation(s)), test::ExpectedStore(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, EveryWidth,
@@ -138,7 +138,7 @@ TEST_P(BothRowPaths, MatchTheObviousDecodingAtEveryWidthAndAlignment) {
                 SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", store at "
                                                 << at.storeOffset << " past 16, gap " << at.gap);
                 s.gap = at.gap;
-                const auto file = WriteAnimation(s);
+                const auto file = EncodeAnimation(s);
                 const auto h = ParseAnimationHeader(file);
                 ASSERT_TRUE(h);
                 const FrameGeometry g = MeasureFrames(*h, file);
@@ -165,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P(RowPaths, BothRowPaths, ::testing::Values(RowPath::Plai
 TEST(DecodeFrameData, PackedTailOfSevenPixelsDecodesAsZero) {
     AnimationSource s = test::PatternAnimation(1, 7, 1, 2);
     for (auto& frame : s.frames) frame.assign(7, 9);
-    const auto store = Decode(WriteAnimation(s));
+    const auto store = Decode(EncodeAnimation(s));
     EXPECT_EQ(store, std::vector<std::uint8_t>(16, 0));
 }
 
 TEST(DecodeFrameData, FramesAreFoundAtFullProductOffsets) {
     AnimationSource s = test::PatternAnimation(1, 256, 256, 3);
-    const auto store = Decode(WriteAnimation(s));
+    const auto store = Decode(EncodeAnimation(s));
     ASSERT_EQ(store.size(), 3u * 65536);
     // Frame 2, bottom row (picture row 255), column 7.
     EXPECT_EQ(store[2 * 65536 + 7], test::PatternPixel(7, 255, 2));
@@ -181,14 +181,14 @@ TEST(DecodeFrameData, FramesAreFoundAtFullProductOffsets) {
 TEST(DecodeFrameData, FrameCountComesFromTheSequenceNotTheFrames) {
     AnimationSource s = test::PatternAnimation(0, 4, 1, 4);
     s.sequence = {0, 0, 0};  // two frames decoded, the other two in the file are never read
-    const auto store = Decode(WriteAnimation(s));
+    const auto store = Decode(EncodeAnimation(s));
     EXPECT_EQ(store.size(), 8u);
     EXPECT_EQ(store, test::ExpectedStore(s));
 }
 
 TEST(DecodeFrameData, RefusesWhatItCannotDecodeAndWritesNothing) {
     AnimationSource s = test::PatternAnimation(0, 4, 2, 2);
-    const auto file = WriteAnimation(s);
+    const auto file = EncodeAnimation(s);
     const AnimationHeader h = *ParseAnimationHeader(file);
     const FrameGeometry g = MeasureFrames(h, file);
     ASSERT_EQ(g.storeSize, 16u);
@@ -223,10 +223,10 @@ TEST(DecodeFrameData, RefusesWhatItCannotDecodeAndWritesNothing) {
 
 TEST(DecodeFrameData, SameFramesWhateverOrderTheBlocksStandIn) {
     AnimationSource s = test::PatternAnimation(1, 12, 3, 4);
-    const auto first = Decode(WriteAnimation(s));
+    const auto first = Decode(EncodeAnimation(s));
     s.order = {Block::Sequence, Block::Palette, Block::Frames};
     s.gap = 3;
-    EXPECT_EQ(Decode(WriteAnimation(s)), first);
+    EXPECT_EQ(Decode(EncodeAnimation(s)), first);
 }
 
 }  // namespace

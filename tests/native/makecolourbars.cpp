@@ -4,7 +4,7 @@
 // picks the high-definition colour matrix for an untagged one.
 #include <cstdio>
 
-#include "tools/flxwriter.h"
+#include "anim/animencoder.h"
 
 int main(int argc, char** argv) {
     using namespace floxa;
@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
     }
     s.sequence = {0, 1};
     s.frameWait = 30;  // half a second a frame: the first frame stays long enough to be seeked into
-    return WriteFileBytes(argv[1], WriteAnimation(s)) ? 0 : 1;
+    return WriteFileBytes(argv[1], EncodeAnimation(s)) ? 0 : 1;
 }

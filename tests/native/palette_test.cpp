@@ -19,7 +19,7 @@ TEST(ExpandPaletteWord, SplitsGreenRedBlueAndExpandsEachPart) {
         {0x8000 | 0x0400 | 0x0020, 131, 131, 131},  // component 16 in each place
     };
     for (const auto& c : cases) {
-        const PaletteColour colour = ExpandPaletteWord(c.word);
+        const Rgb colour = ExpandPaletteWord(c.word);
         EXPECT_EQ(colour.red, c.red) << std::hex << c.word;
         EXPECT_EQ(colour.green, c.green) << std::hex << c.word;
         EXPECT_EQ(colour.blue, c.blue) << std::hex << c.word;
@@ -32,7 +32,7 @@ TEST(ReadPalette, ReadsSixteenBigEndianWordsAtTheOffset) {
     s.palette[0] = 0x07C0;
     s.palette[15] = 0x003E;
     s.order = {Block::Frames, Block::Sequence, Block::Palette};  // palette last, unaligned
-    const auto file = WriteAnimation(s);
+    const auto file = EncodeAnimation(s);
     const auto colours = ReadPalette(*ParseAnimationHeader(file), file);
     EXPECT_EQ(colours[0].red, 251);
     EXPECT_EQ(colours[0].green, 3);
@@ -44,7 +44,7 @@ TEST(ReadPalette, ReadsSixteenBigEndianWordsAtTheOffset) {
 TEST(FillBitmapDescription, DescribesOneBottomUpFrameWithSixteenColours) {
     AnimationHeader h;
     h.width = 13, h.height = 7;
-    std::array<PaletteColour, 16> colours{};
+    std::array<Rgb, 16> colours{};
     colours[0] = ExpandPaletteWord(0x07C0);
     colours[15] = {1, 2, 3};
     BitmapDescription d;

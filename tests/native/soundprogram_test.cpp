@@ -106,7 +106,7 @@ Animation WithClips(bool start, bool loop, bool end) {
     if (start) s.startClip = {std::vector<std::uint8_t>(39, 0x88), 0};
     if (loop) s.loopClip = {std::vector<std::uint8_t>(78, 0x88), 2};
     if (end) s.endClip = {std::vector<std::uint8_t>(1560, 0x88), 4};  // 0.2 s at 15600 Hz
-    Animation a{WriteAnimation(s), {}};
+    Animation a{EncodeAnimation(s), {}};
     a.header = *ParseAnimationHeader(a.file);
     return a;
 }
@@ -303,7 +303,7 @@ TEST_F(SoundProgramTest, TheEndClipsWaitLooksSeldomUntilNearItsEnd) {
     AnimationSource s = test::PatternAnimation(0, 4, 4, 2);
     s.startClip = {std::vector<std::uint8_t>(39, 0x88), 0};
     s.endClip = {std::vector<std::uint8_t>(468000, 0x88), 4};  // 936000 samples at 15600 Hz
-    Animation a{WriteAnimation(s), {}};
+    Animation a{EncodeAnimation(s), {}};
     a.header = *ParseAnimationHeader(a.file);
     device_.playsUntil = 60000;
     Start(a);

@@ -1,5 +1,5 @@
-// Running flxtool as a user does, a separate process in a directory of its own per test, for the
-// tests of the commands that make and export animations.
+// Running flxtool as a user does, a separate process in a directory of its own per test, and
+// reading back what it wrote, for the tests of every command.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/flxwriter.h"
+#include "anim/animencoder.h"
 
 namespace floxa::test {
 
@@ -32,6 +32,55 @@ inline std::string ReadText(const std::filesystem::path& path) {
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
     const std::string text = ReadText(path);
     return {text.begin(), text.end()};
+}
+
+inline std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24;
+}
+
+struct WavContents {
+    std::string problem;  // the first problem met; empty for a sound file
+    std::uint32_t rate = 0;
+    std::vector<std::uint8_t> samples;
+};
+
+// An 8-bit mono WAV file, read as a strict RIFF reader walks it: every chunk within the file, one
+// pad byte after a chunk of odd length, and the RIFF size ending at the file's end.
+inline WavContents ReadWav(const std::filesystem::path& path) {
+    const std::string wav = ReadText(path);
+    WavContents read;
+    if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) {
+        read.problem = "no RIFF WAVE";
+        return read;
+    }
+    if (Le32(wav, 4) != wav.size() - 8) {
+        read.problem = "RIFF size " + std::to_string(Le32(wav, 4)) + " in a file of " + std::to_string(wav.size());
+        return read;
+    }
+    bool format = false, data = false;
+    for (std::size_t at = 12; at < wav.size() && read.problem.empty();) {
+        if (wav.size() - at < 8) {
+            read.problem = "a chunk header cut off at " + std::to_string(at);
+            break;
+        }
+        const std::string id = wav.substr(at, 4);
+        const std::uint32_t size = Le32(wav, at + 4);
+        const std::size_t padded = std::size_t{size} + (size & 1);
+        if (padded > wav.size() - at - 8) {
+            read.problem = "chunk " + id + " of " + std::to_string(size) + " runs past the end";
+        } else if (id == "fmt ") {
+            format = size >= 16 && wav[at + 8] == 1 && wav[at + 10] == 1 && wav[at + 22] == 8;
+            read.rate = Le32(wav, at + 12);
+        } else if (id == "data") {
+            data = true;
+            read.samples.assign(wav.begin() + at + 8, wav.begin() + at + 8 + size);
+            if (size & 1 && wav[at + 8 + size] != 0) read.problem = "a pad byte that is not 0";
+        }
+        at += 8 + padded;
+    }
+    if (read.problem.empty()) read.problem = !format ? "no 8-bit mono PCM format chunk" : !data ? "no data chunk" : "";
+    return read;
 }
 
 class ToolTest : public ::testing::Test {
@@ -54,14 +103,18 @@ protected:
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Any program of the test's, run through the shell with its output kept; one that hangs is
-    // stopped rather than holding up the tests.
-    ToolOutcome Run(const std::string& command) {
-        const std::string line = "(exec timeout 120 " + command + ") >" + Path("out") + " 2>" + Path("err");
+    // Any program of the test's, run through the shell with its output kept; one that hangs (on a
+    // FIFO, say) is stopped rather than holding up the tests. `limits` is shell text run before
+    // it, such as a memory limit.
+    ToolOutcome Run(const std::string& command, const std::string& limits = "") {
+        const std::string line =
+            "(" + limits + " exec timeout 120 " + command + ") >" + Path("out") + " 2>" + Path("err");
         const int status = std::system(line.c_str());
         return {WEXITSTATUS(status), ReadText(dir_ / "out"), ReadText(dir_ / "err")};
     }
-    ToolOutcome Tool(const std::string& args) { return Run(std::string(FLXTOOL_PATH) + " " + args); }
+    ToolOutcome Tool(const std::string& args, const std::string& limits = "") {
+        return Run(std::string(FLXTOOL_PATH) + " " + args, limits);
+    }
 
     std::filesystem::path dir_;
 };

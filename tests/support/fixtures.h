@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "tools/flxwriter.h"
+#include "anim/animencoder.h"
 
 namespace floxa::test {
 

@@ -39,7 +39,7 @@ protected:
 using OpenAnimationFileTest = FileFixture;
 
 TEST_F(OpenAnimationFileTest, MapsTheWholeFileReadOnly) {
-    const auto bytes = WriteAnimation(test::PatternAnimation(1, 16, 4, 3));
+    const auto bytes = EncodeAnimation(test::PatternAnimation(1, 16, 4, 3));
     const auto path = Make("a.flx", bytes);
     MappedFile mapped;
     const std::uint8_t* view = OpenAnimationFile(mapped, path.c_str());
@@ -54,7 +54,7 @@ TEST_F(OpenAnimationFileTest, MapsTheWholeFileReadOnly) {
 }
 
 TEST_F(OpenAnimationFileTest, CloseReleasesEverythingOnceAndASecondCloseNothing) {
-    const auto path = Make("a.flx", WriteAnimation(test::PatternAnimation(0, 4, 4, 2)));
+    const auto path = Make("a.flx", EncodeAnimation(test::PatternAnimation(0, 4, 4, 2)));
     MappedFile mapped;
     ASSERT_NE(OpenAnimationFile(mapped, path.c_str()), nullptr);
     const HANDLE file = mapped.file;
@@ -67,7 +67,7 @@ TEST_F(OpenAnimationFileTest, CloseReleasesEverythingOnceAndASecondCloseNothing)
     // Nothing holds the file any more, so it can be deleted; a second close must not touch the
     // handles that a later open may be given.
     EXPECT_TRUE(DeleteFileA(path.c_str()));
-    const auto other = Make("b.flx", WriteAnimation(test::PatternAnimation(0, 4, 4, 2)));
+    const auto other = Make("b.flx", EncodeAnimation(test::PatternAnimation(0, 4, 4, 2)));
     MappedFile next;
     ASSERT_NE(OpenAnimationFile(next, other.c_str()), nullptr);
     CloseAnimationFile(mapped);
@@ -99,8 +99,8 @@ TEST_F(OpenAnimationFileTest, EmptyFileCannotBeMappedAndItsHandleIsReleasedOnClo
 
 TEST_F(OpenAnimationFileTest, TwoOpenFilesEachShowTheirOwnBytes) {
     // With a shared mapping name the second open would have been handed the first file.
-    auto first = WriteAnimation(test::PatternAnimation(0, 4, 4, 2));
-    auto second = WriteAnimation(test::PatternAnimation(0, 8, 2, 3));
+    auto first = EncodeAnimation(test::PatternAnimation(0, 4, 4, 2));
+    auto second = EncodeAnimation(test::PatternAnimation(0, 8, 2, 3));
     const auto a = Make("a.flx", first);
     const auto b = Make("b.flx", second);
     MappedFile one, two;
@@ -114,7 +114,7 @@ TEST_F(OpenAnimationFileTest, TwoOpenFilesEachShowTheirOwnBytes) {
 
 TEST_F(OpenAnimationFileTest, TheGuardedCopyHoldsTheFileOrNothingOnceItIsCutShort) {
     // Frames over several pages, so that a cut leaves whole pages of the view without a file.
-    const auto bytes = WriteAnimation(test::PatternAnimation(0, 200, 100, 4));
+    const auto bytes = EncodeAnimation(test::PatternAnimation(0, 200, 100, 4));
     ASSERT_GT(bytes.size(), 4u * 4096);
     const auto path = Make("cut.flx", bytes);
     MappedFile mapped;
@@ -135,7 +135,7 @@ TEST_F(OpenAnimationFileTest, TheGuardedCopyHoldsTheFileOrNothingOnceItIsCutShor
 TEST(DecodeFramesTest, BuildsAZeroedMovableStoreOfEveryFrame) {
     for (const std::uint16_t format : {0, 1}) {
         const AnimationSource s = test::PatternAnimation(format, 13, 5, 4);
-        const auto bytes = WriteAnimation(s);
+        const auto bytes = EncodeAnimation(s);
         const auto header = ParseAnimationHeader(bytes);
         ASSERT_TRUE(header);
         HGLOBAL store = DecodeFrames(*header, bytes);
@@ -151,7 +151,7 @@ TEST(DecodeFramesTest, BuildsAZeroedMovableStoreOfEveryFrame) {
 }
 
 TEST(DecodeFramesTest, PixelFormatTwoYieldsNoStore) {
-    auto bytes = WriteAnimation(test::PatternAnimation(0, 4, 4, 2));
+    auto bytes = EncodeAnimation(test::PatternAnimation(0, 4, 4, 2));
     PutBe16(bytes, 8, 2);
     EXPECT_EQ(DecodeFrames(*ParseAnimationHeader(bytes), bytes), nullptr);
 }
@@ -160,7 +160,7 @@ TEST(PrepareAnimationDisplayTest, MakesDescriptionPaletteAndStore) {
     AnimationSource s = test::PatternAnimation(0, 6, 3, 2);
     s.palette[0] = 0x07C0;
     s.palette[5] = 0xF800;
-    const auto bytes = WriteAnimation(s);
+    const auto bytes = EncodeAnimation(s);
     const auto header = ParseAnimationHeader(bytes);
     AnimationDisplay display;
     PrepareAnimationDisplay(display, *header, bytes);
@@ -222,14 +222,14 @@ private:
 };
 
 std::uint32_t Rgb(std::uint16_t word) {
-    const PaletteColour c = ExpandPaletteWord(word);
+    const auto c = ExpandPaletteWord(word);
     return std::uint32_t{c.red} << 16 | c.green << 8 | c.blue;
 }
 
 TEST(PrepareAnimationDisplayTest, PaintsAnyFrameAtAnyPlaceAndBlacknessBlanksIt) {
     AnimationSource s = test::PatternAnimation(1, 30, 4, 3);
     for (std::uint16_t i = 0; i < 16; ++i) s.palette[i] = PaletteWord(i * 16, 255 - i * 16, i * 8);
-    const auto bytes = WriteAnimation(s);
+    const auto bytes = EncodeAnimation(s);
     AnimationDisplay display;
     PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
     ASSERT_NE(display.frameStore, nullptr);
@@ -259,7 +259,7 @@ TEST(PrepareAnimationDisplayTest, PaintsAnyFrameAtAnyPlaceAndBlacknessBlanksIt) 
 TEST(PrepareAnimationDisplayTest, PaintsAFrameThatStartsPast64KiB) {
     AnimationSource s = test::PatternAnimation(0, 256, 256, 3);
     for (std::uint16_t i = 0; i < 16; ++i) s.palette[i] = PaletteWord(i * 16, i * 8, 255 - i * 16);
-    const auto bytes = WriteAnimation(s);
+    const auto bytes = EncodeAnimation(s);
     AnimationDisplay display;
     PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
     ASSERT_NE(display.frameStore, nullptr);
@@ -279,7 +279,7 @@ TEST(PrepareAnimationDisplayTest, PaintsAFrameThatStartsPast64KiB) {
 TEST(PrepareAnimationDisplayTest, KeepsItsOwnCopyOfTheSequence) {
     AnimationSource s = test::PatternAnimation(0, 8, 2, 4);
     s.sequence = {3, 1, 2, 0, 2};
-    auto bytes = WriteAnimation(s);
+    auto bytes = EncodeAnimation(s);
     AnimationDisplay display;
     PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);
     std::fill(bytes.begin(), bytes.end(), 0xEE);
@@ -292,7 +292,7 @@ TEST(PrepareAnimationDisplayTest, KeepsItsOwnCopyOfTheSequence) {
 
 // A pixel format that cannot be decoded leaves no store; everything else is there all the same.
 TEST(PrepareAnimationDisplayTest, WithoutFramesThereIsNothingToLock) {
-    auto bytes = WriteAnimation(test::PatternAnimation(0, 4, 4, 2));
+    auto bytes = EncodeAnimation(test::PatternAnimation(0, 4, 4, 2));
     PutBe16(bytes, 8, 2);
     AnimationDisplay display;
     PrepareAnimationDisplay(display, *ParseAnimationHeader(bytes), bytes);

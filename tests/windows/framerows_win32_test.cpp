@@ -23,7 +23,7 @@ TEST(RowPath, TheSse2PathIsTakenExactlyWhereWindowsReportsSse2) {
 TEST(RowPath, TheProgramsStoreHoldsTheObviousDecodingOfWideRows) {
     for (const std::uint16_t format : {0, 1}) {
         const AnimationSource s = test::PatternAnimation(format, 256, 16, 3);
-        const auto file = WriteAnimation(s);
+        const auto file = EncodeAnimation(s);
         const auto header = ParseAnimationHeader(file);
         ASSERT_TRUE(header);
         const HGLOBAL store = DecodeFrames(*header, file);

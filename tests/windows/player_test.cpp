@@ -146,7 +146,7 @@ TEST_F(PlayerTest, TheLoopPointDecidesWhatRepeats) {
         s.sequence = row.sequence;
         s.loopStart = row.loopStart;
         Start(Make(L"loop" + std::to_wstring(row.loopStart) + L"_" + std::to_wstring(row.sequence.size()) + L".flx",
-                   WriteAnimation(s)));
+                   EncodeAnimation(s)));
         ASSERT_NE(Animation(), nullptr);
         Tick();  // the sound's tick
         std::vector<std::uint32_t> shown;
@@ -167,7 +167,7 @@ TEST_F(PlayerTest, ReservedHeaderBytesChangeNothingShownOrPlayed) {
     s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.01, 7800)), 2};
     s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.01, 3900)), 0};
     s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.01, 15600)), 4};
-    const auto plain = WriteAnimation(s);
+    const auto plain = EncodeAnimation(s);
     auto filled = plain;
     for (std::size_t i : {6, 7}) filled[i] = 0xA5;
     for (std::size_t i = 32; i < 46; ++i) filled[i] = static_cast<std::uint8_t>(0x5A + i);

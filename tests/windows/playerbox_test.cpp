@@ -32,7 +32,7 @@ protected:
         s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.01, 7800)), 2};
         s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.05, 10400)), 3};
         s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.01, 15600)), 4};
-        clips_ = Make(L"clips.flx", WriteAnimation(s));
+        clips_ = Make(L"clips.flx", EncodeAnimation(s));
         current_ = this;
     }
     void TearDown() override {

@@ -39,7 +39,7 @@ protected:
         path_ = std::string(dir) + "floxa_dpi_" + std::to_string(GetCurrentProcessId()) + ".flx";
         AnimationSource s = test::PatternAnimation(0, kWidth, kHeight, 4);
         s.sequence = {3, 1, 2};
-        ASSERT_TRUE(WriteFileBytes(path_, WriteAnimation(s)));
+        ASSERT_TRUE(WriteFileBytes(path_, EncodeAnimation(s)));
 
         const HINSTANCE instance = GetModuleHandleA(nullptr);
         ThePlayer() = Player{};

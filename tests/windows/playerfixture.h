@@ -86,12 +86,12 @@ protected:
         AnimationSource s = test::PatternAnimation(0, 30, 12, 4);
         s.sequence = {3, 1, 2};
         s.loopStart = 1;
-        good_ = Make(L"good.flx", WriteAnimation(s));
-        auto bad = WriteAnimation(s);
+        good_ = Make(L"good.flx", EncodeAnimation(s));
+        auto bad = EncodeAnimation(s);
         bad[0] = 'X';
         refused_ = Make(L"refused.flx", bad);
         empty_ = Make(L"empty.flx", {});
-        other_ = Make(L"other.flx", WriteAnimation(test::PatternAnimation(1, 16, 8, 2)));
+        other_ = Make(L"other.flx", EncodeAnimation(test::PatternAnimation(1, 16, 8, 2)));
     }
 
     void TearDown() override {

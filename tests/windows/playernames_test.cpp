@@ -47,7 +47,7 @@ protected:
         }
         named_ = dir + n.leaf;
         paths_.push_back(named_);
-        ASSERT_TRUE(WriteWideFile(named_, WriteAnimation(test::PatternAnimation(1, 16, 8, 2))));
+        ASSERT_TRUE(WriteWideFile(named_, EncodeAnimation(test::PatternAnimation(1, 16, 8, 2))));
         ASSERT_FALSE(AnsiCanWrite(named_)) << "the ANSI code page is " << GetACP() << "; run with LC_ALL=C.UTF-8";
     }
     void TearDown() override {

@@ -77,7 +77,7 @@ protected:
         s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.05, 7800)), 2};
         s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.05, 7800)), 2};
         s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.02, 7800)), 2};
-        sounding_ = Make(L"sounding.flx", WriteAnimation(s));
+        sounding_ = Make(L"sounding.flx", EncodeAnimation(s));
     }
 
     // Chooses 設定 in the icon's menu and, once the dialog is up, runs `script` on it from inside

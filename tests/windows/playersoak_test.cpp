@@ -24,7 +24,7 @@ std::string Save(const std::string& leaf, const AnimationSource& s) {
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
     const std::string path = std::string(dir) + "floxa_soak_" + std::to_string(GetCurrentProcessId()) + "_" + leaf;
-    EXPECT_TRUE(WriteFileBytes(path, WriteAnimation(s)));
+    EXPECT_TRUE(WriteFileBytes(path, EncodeAnimation(s)));
     return path;
 }
 

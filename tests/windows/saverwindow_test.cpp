@@ -50,7 +50,7 @@ protected:
         AnimationSource s = floxa::test::PatternAnimation(0, 20, 10, 4);
         s.sequence = {1, 2, 3};
         s.frameWait = 6;
-        plain_ = Make("plain.flx", WriteAnimation(s));
+        plain_ = Make("plain.flx", EncodeAnimation(s));
     }
 
     void TearDown() override {
@@ -239,7 +239,7 @@ TEST_F(SaverWindowTest, TheCloseCommandIsSwallowedOnceTheClockHasArmedTheWindow)
 // A box up during creation, for longer than the warm-up, leaves the whole warm-up still to run
 // once the window shows: the mouse move the system sends as it appears does not close it.
 TEST_F(SaverWindowTest, ABoxDuringCreationLeavesTheWarmUpToRunAfterIt) {
-    const std::string clips = Make("clips.flx", WriteAnimation(WithClips()));
+    const std::string clips = Make("clips.flx", EncodeAnimation(WithClips()));
     const struct {
         const char* what;
         std::string settings;
@@ -279,7 +279,7 @@ TEST_F(SaverWindowTest, AFileCutShortDuringCreationIsNotReadWhereItHasGone) {
     s.loopClip = clips.loopClip;
     s.endClip = clips.endClip;
     static std::string cut;
-    cut = Make("cut.flx", WriteAnimation(s));
+    cut = Make("cut.flx", EncodeAnimation(s));
     RefusedDevice device({NegotiateDeviceRate(7800)});  // the start clip's device box holds creation up
     ASSERT_TRUE(device.Installed());
     DialogCatcher catcher;
@@ -326,7 +326,7 @@ TEST_F(SaverWindowTest, AMissingFileSaysSoAndLeavesABlackWindowThatInputClosesLa
 }
 
 TEST_F(SaverWindowTest, AWrongMagicFailsWithoutABox) {
-    auto bytes = WriteAnimation(floxa::test::PatternAnimation(0, 8, 8, 2));
+    auto bytes = EncodeAnimation(floxa::test::PatternAnimation(0, 8, 8, 2));
     bytes[1] = 'X';
     DialogCatcher catcher;
     ASSERT_NE(Open(Settings(Make("wrong.flx", bytes))), nullptr);
@@ -336,7 +336,7 @@ TEST_F(SaverWindowTest, AWrongMagicFailsWithoutABox) {
 }
 
 TEST_F(SaverWindowTest, WithSoundOffNothingIsDecodedPlayedOrWaitedFor) {
-    ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "SOUND=OFF\r\n")), nullptr);
+    ASSERT_NE(Open(Settings(Make("clips.flx", EncodeAnimation(WithClips())), "SOUND=OFF\r\n")), nullptr);
     const SaverWindow& saver = TheSaver().window;
     EXPECT_EQ(saver.sound.program.phase, kStartPlaying);
     for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) EXPECT_EQ(saver.sound.device.Pcm(clip), nullptr);
@@ -346,7 +346,7 @@ TEST_F(SaverWindowTest, WithSoundOffNothingIsDecodedPlayedOrWaitedFor) {
 }
 
 TEST_F(SaverWindowTest, WithSoundOnTheEndClipPlaysOutBeforeTheWindowIsGone) {
-    ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "SOUND=ON\r\n")), nullptr);
+    ASSERT_NE(Open(Settings(Make("clips.flx", EncodeAnimation(WithClips())), "SOUND=ON\r\n")), nullptr);
     EXPECT_NE(TheSaver().window.sound.device.Pcm(kEndClip), nullptr);
     const DWORD before = GetTickCount();
     DestroyWindow(window_);
@@ -355,7 +355,7 @@ TEST_F(SaverWindowTest, WithSoundOnTheEndClipPlaysOutBeforeTheWindowIsGone) {
 
 // The tick that hands the sound over to the loop clip moves nothing.
 TEST_F(SaverWindowTest, TheHandOverTickLeavesEveryFigureWhereItIs) {
-    ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "FLOXING=6\r\n")), nullptr);
+    ASSERT_NE(Open(Settings(Make("clips.flx", EncodeAnimation(WithClips())), "FLOXING=6\r\n")), nullptr);
     const DWORD started = GetTickCount();
     while (TheSaver().window.sound.program.phase != kStartFinished && GetTickCount() - started < 3000) {
         MSG msg;
@@ -386,7 +386,7 @@ TEST_F(SaverWindowTest, APreviewPlaysInsideItsParentSilentlyAndEndsWithIt) {
     HWND host = CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 240, 200,
                                 nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(host, nullptr);
-    ASSERT_NE(Open(Settings(Make("clips.flx", WriteAnimation(WithClips())), "SOUND=ON\r\nFLOXING=4\r\n"), host),
+    ASSERT_NE(Open(Settings(Make("clips.flx", EncodeAnimation(WithClips())), "SOUND=ON\r\nFLOXING=4\r\n"), host),
               nullptr);
     EXPECT_EQ(GetParent(window_), host);
     EXPECT_TRUE(GetWindowLongA(window_, GWL_STYLE) & WS_CHILD);
@@ -413,7 +413,7 @@ TEST_F(SaverWindowTest, APreviewPlaysInsideItsParentSilentlyAndEndsWithIt) {
 }
 
 TEST_F(SaverWindowTest, ThreeHundredStartsAndClosesLeakNothing) {
-    const std::string clips = Make("clips.flx", WriteAnimation(WithClips()));
+    const std::string clips = Make("clips.flx", EncodeAnimation(WithClips()));
     ini_.Write(Settings(clips, "SOUND=OFF\r\nFLOXING=64\r\n"));
     std::vector<HGDIOBJ> palettes;
     auto cycle = [&] {

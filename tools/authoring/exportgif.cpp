@@ -1,0 +1,139 @@
+// The animated GIF: giflib writes it, one full frame a sequence step (fewer at the shortest waits),
+// at the programs' pace.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "tools/authoring/exportshow.h"
+#include "tools/io/outputfile.h"
+
+namespace floxa::tool {
+
+namespace {
+
+// A GIF loops only from its first frame. With a loop point above 0 it holds the whole sequence
+// and then the loop part for about `loopSeconds`, so the part before the loop comes back only
+// once a round. A short sequence that loops from 0 is held as many times as make it last a whole
+// number of hundredths (at most 10), so that looping the GIF adds no rounding of its own.
+std::uint64_t GifSteps(const Show& show, std::uint32_t loopSeconds) {
+    const std::uint64_t length = show.sequence.size(), loopStart = show.header.loopStart;
+    if (loopStart == 0) {
+        const std::uint64_t roundMs = length * FramePeriod(show);
+        return roundMs >= 1000 ? length : length * (10 / std::gcd<std::uint64_t>(roundMs, 10));
+    }
+    const std::uint64_t loopLength = length - loopStart;
+    const std::uint64_t loopMs = loopLength * FramePeriod(show);
+    const std::uint64_t rounds = std::max<std::uint64_t>(1, (std::uint64_t{loopSeconds} * 1000 + loopMs - 1) / loopMs);
+    return length + rounds * loopLength;
+}
+
+// GIF delays are in hundredths. Each GIF frame starts at its step's time rounded to 10 ms, the
+// rounding carried rather than made afresh for every frame, so the GIF keeps the programs' pace
+// within 5 ms however long it runs. Browsers, and most viewers, show a delay under 2 as 10: a step
+// that would stay under 20 ms (at waits of 0 and 1) runs on into the next, which is left out.
+constexpr std::uint32_t kShortestDelay = 2;
+constexpr std::uint32_t kLongestDelay = 65535;
+
+struct GifFrame {
+    std::uint64_t step;
+    std::uint64_t delay;  // hundredths; above kLongestDelay it is written as several frames
+};
+
+class GifClock {
+public:
+    GifClock(std::uint32_t period, std::uint64_t steps) : period_(period), steps_(steps) {}
+    // The next frame, or false after the last.
+    bool Next(GifFrame& frame) {
+        if (step_ >= steps_) return false;
+        const std::uint64_t start = Boundary(step_), last = Boundary(steps_);
+        std::uint64_t next = step_ + 1;
+        while (next < steps_ && Boundary(next) - start < kShortestDelay) ++next;
+        // What is left after this frame is too short to stand as a frame of its own.
+        if (next < steps_ && last - Boundary(next) < kShortestDelay) next = steps_;
+        frame = {step_, std::max<std::uint64_t>(1, Boundary(next) - start)};
+        step_ = next;
+        return true;
+    }
+
+private:
+    // When step n starts, rounded to hundredths.
+    std::uint64_t Boundary(std::uint64_t n) const { return (n * period_ + 5) / 10; }
+    std::uint64_t period_, steps_, step_ = 0;
+};
+bool Put(GifFileType* gif, int status, std::string& error) {
+    if (status == GIF_OK) return true;
+    error = std::string("cannot be written: ") + GifErrorString(gif->Error);
+    return false;
+}
+
+bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, std::string& error) {
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map = GifMakeMapObject(static_cast<int>(show.colours.size()), nullptr);
+    if (map == nullptr) return error = "does not fit in memory", false;
+    for (std::size_t i = 0; i < show.colours.size(); ++i) {
+        map->Colors[i] = {show.colours[i].red, show.colours[i].green, show.colours[i].blue};
+    }
+    const int bits = show.colours.size() > 16 ? 8 : 4;
+    const bool described = Put(gif, EGifPutScreenDesc(gif, static_cast<int>(show.width), static_cast<int>(show.height),
+                                                      bits, 0, map), error);
+    GifFreeMapObject(map);
+    if (!described) return false;
+    // NETSCAPE2.0 with a count of 0: loop for ever.
+    const GifByteType loop[3] = {1, 0, 0};
+    if (!Put(gif, EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), error) ||
+        !Put(gif, EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), error) ||
+        !Put(gif, EGifPutExtensionBlock(gif, 3, loop), error) || !Put(gif, EGifPutExtensionTrailer(gif), error)) {
+        return false;
+    }
+    GraphicsControlBlock timing{};
+    timing.DisposalMode = DISPOSE_DO_NOT;
+    timing.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifClock clock(FramePeriod(show), GifSteps(show, loopSeconds));
+    GifFrame frame{};
+    while (clock.Next(frame)) {
+        const std::vector<std::uint8_t> picture = ShownPicture(show, PositionAt(show, frame.step));
+        std::vector<std::uint8_t> row(show.width);
+        // A delay past the longest a frame holds is the same picture several times over, each
+        // part long enough that no viewer shortens or lengthens it.
+        for (std::uint64_t left = frame.delay; left > 0;) {
+            const std::uint64_t part = left <= kLongestDelay                      ? left
+                                       : left - kLongestDelay >= kShortestDelay ? kLongestDelay
+                                                                                : kLongestDelay - kShortestDelay;
+            left -= part;
+            timing.DelayTime = static_cast<int>(part);
+            GifByteType control[4];
+            EGifGCBToExtension(&timing, control);
+            if (!Put(gif, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), error) ||
+                !Put(gif, EGifPutImageDesc(gif, 0, 0, static_cast<int>(show.width), static_cast<int>(show.height),
+                                           false, nullptr),
+                     error)) {
+                return false;
+            }
+            for (std::uint32_t y = 0; y < show.height; ++y) {
+                ScaledRow(show, picture, y, row);
+                if (!Put(gif, EGifPutLine(gif, row.data(), static_cast<int>(show.width)), error)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error) {
+    // Opened here rather than by giflib, which would follow a link at the name and make the file
+    // readable by its owner alone.
+    OutputFile out(path);
+    if (!out.Open(error)) return false;
+    int code = 0;
+    GifFileType* gif = EGifOpenFileHandle(out.Descriptor(), &code);
+    if (gif == nullptr) return error = std::string("cannot be written: ") + GifErrorString(code), false;
+    out.ReleaseDescriptor();  // giflib closes it
+    const bool written = WriteFrames(gif, show, loopSeconds, error);
+    if (EGifCloseFile(gif, &code) != GIF_OK && written) error = std::string("cannot be written: ") + GifErrorString(code);
+    if (!written || !error.empty()) return false;
+    return out.Commit(error);
+}
+
+}  // namespace floxa::tool

@@ -1,0 +1,48 @@
+// What an export shows: the decoded frames in their colours, the playing order and the pace, as
+// the programs' windows show them. Linux-only, like the exports.
+//
+// Limits: frames as decoded (2 to 256), each enlarged by `scale` a row at a time as it is written,
+// so the store is held once at its own size and a scaled frame never whole (at scale 64 a frame of
+// 1000 x 1000 would be 4 GB). A wait of 0 runs at the system timer's 10 ms.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "anim/animfile.h"
+#include "anim/frames.h"
+#include "tools/io/indexedpng.h"
+
+namespace floxa::tool {
+
+struct Show {
+    AnimationHeader header;
+    FrameGeometry geometry{};
+    std::vector<std::uint8_t> store;
+    std::vector<Rgb> colours;  // 16, or 256 for a store with indices above 15
+    std::span<const std::uint8_t> sequence;
+    std::uint32_t scale = 1;
+    std::uint32_t width = 0, height = 0;  // scaled
+};
+
+// Milliseconds a frame stays: the wait in 17 ms units, never under the timer's 10 ms.
+std::uint32_t FramePeriod(const Show& show);
+
+// The sequence position shown at step `step`: the whole sequence once, then its loop part over
+// and over.
+std::uint32_t PositionAt(const Show& show, std::uint64_t step);
+
+// The frame shown at sequence position `position` at its own size, top row first.
+std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t position);
+
+// Row `y` of `picture` scaled, `y` counted in scaled rows; `row` holds show.width indices.
+void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uint32_t y, std::span<std::uint8_t> row);
+
+// false with the reason, in the words of the one-line error.
+bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error);
+bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds,
+                const std::string& path, std::string& error);
+
+}  // namespace floxa::tool

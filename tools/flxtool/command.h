@@ -1,0 +1,56 @@
+// flxtool's commands: the row each has in the command table, what each is given, and how each
+// ends. Every command has a file of its own that reads its options and holds its usage lines.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/io/readfile.h"
+
+namespace floxa::tool {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+// The names of the three clips, in the order the programs play them, as files and texts name them.
+inline constexpr const char* kClipNames[3] = {"start", "loop", "end"};
+
+// What a command is given: the words after its name, and what the one-line error of a failure it
+// did not foresee (memory running out) names: the file it reads unless it says otherwise.
+struct Invocation {
+    std::span<char* const> words;
+    std::string subject;
+};
+
+using CommandFunction = int (*)(Invocation& invocation);
+
+struct Command {
+    std::string_view name;
+    CommandFunction run;
+    // Its lines, each beginning "flxtool NAME" or indented under one; empty for an authoring
+    // command in a build without the libraries it needs.
+    std::string_view usage;
+    bool authoring;  // needs the Linux-only libraries: Debian's image, sound and GIF ones, and ffmpeg
+};
+
+// Prints "flxtool: NAME: REASON" on stderr and gives kFailed, for the one-line errors.
+int Fail(const std::string& name, const std::string& reason);
+
+// The file a command is about, whole, and kOk; or the one-line error printed, and kFailed.
+int ReadSubject(const Invocation& invocation, FileBytes& bytes);
+
+// The usage on stderr; gives kUsage.
+int Usage();
+
+// The commands, each in its file with its usage lines beside it.
+int Info(Invocation& invocation);
+int Check(Invocation& invocation);
+int Frames(Invocation& invocation);
+int Sound(Invocation& invocation);
+int Pack(Invocation& invocation);
+int Export(Invocation& invocation);
+extern const std::string_view kInfoUsage, kCheckUsage, kFramesUsage, kSoundUsage, kPackUsage, kExportUsage;
+
+}  // namespace floxa::tool

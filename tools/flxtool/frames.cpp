@@ -1,0 +1,93 @@
+// flxtool frames: the decoded frame store, raw or as one PNG per frame.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "anim/frames.h"
+#include "anim/palette.h"
+#include "tools/flxtool/args.h"
+#include "tools/flxtool/command.h"
+#include "tools/io/framestore.h"
+#include "tools/io/outputfile.h"
+#include "tools/io/pixelscale.h"
+#include "tools/io/readfile.h"
+
+namespace floxa::tool {
+
+extern const std::string_view kFramesUsage =
+    "flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte\n"
+    "flxtool frames FILE --png DIR [--scale N]\n"
+    "                             write one PNG per frame in the animation's colours, each\n"
+    "                             pixel as N x N (1 to 64)\n";
+
+namespace {
+
+int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const std::string& out) {
+    AnimationHeader header;
+    FrameGeometry geometry;
+    std::vector<std::uint8_t> store;
+    std::string error;
+    if (!BuildStore(file, header, geometry, store, error)) return Fail(name, error);
+    return WriteOutputFile(out, store, error) ? kOk : Fail(out, error);
+}
+
+int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir,
+              std::uint32_t scale) {
+    AnimationHeader header;
+    FrameGeometry geometry;
+    std::vector<std::uint8_t> store;
+    std::string failure;
+    if (!BuildStore(file, header, geometry, store, failure)) return Fail(name, failure);
+    std::uint32_t width = 0, height = 0;
+    if (!ScaleFrameSize(header.width, header.height, scale, width, height, failure)) return Fail(name, failure);
+    // The compressor sizes its buffers in int and grows them by doubling: past about 1 GiB of
+    // rows or compressed output they would overflow. Half a gigabyte leaves room for its worst case.
+    if ((std::uint64_t{width} + 1) * height > (std::uint64_t{1} << 29)) {
+        return Fail(name, "frames of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " are too large for the PNG writer");
+    }
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) return Fail(dir, "cannot be made: " + error.message());
+
+    const std::vector<Rgb> colours = PictureColours(header, file, store);
+    for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
+        const auto pixels = ScalePixels(FramePixels(store, header, geometry, n), header.width, header.height, scale);
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, "frame%03u.png", static_cast<unsigned>(n));
+        const std::string path = (std::filesystem::path(dir) / leaf).string();
+        const auto png = EncodeIndexedPng(width, height, colours, pixels);
+        std::string reason = "does not fit in memory";
+        if (png.empty() || !WriteOutputFile(path, png, reason)) return Fail(path, reason);
+    }
+    // What pack needs to make the same file again from these pictures.
+    const auto sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
+    std::string entries;
+    for (const std::uint8_t entry : sequence) entries += (entries.empty() ? "" : ",") + std::to_string(entry);
+    std::printf("%u frames; to pack them again: --sequence %s --loop-start %u --wait %u\n", geometry.frameCount,
+                entries.c_str(), header.loopStart, header.frameWait);
+    return kOk;
+}
+
+}  // namespace
+
+int Frames(Invocation& invocation) {
+    std::optional<std::string> raw, png;
+    std::optional<std::uint32_t> scale;
+    const Option options[] = {
+        {"--raw", true, [&](std::string_view out) { raw = out; return true; }},
+        {"--png", true, [&](std::string_view dir) { png = dir; return true; }},
+        {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, std::uint32_t{kMaxScale}, *scale) && *scale > 0; }},
+    };
+    if (!ParseFileOptions(invocation.words, options) || raw.has_value() == png.has_value() || (raw && scale)) {
+        return Usage();
+    }
+    const std::string& name = invocation.subject;
+    FileBytes bytes;
+    if (const int failed = ReadSubject(invocation, bytes)) return failed;
+    if (raw) return FramesRaw(name, bytes, *raw);
+    return FramesPng(name, bytes, *png, scale.value_or(1));
+}
+
+}  // namespace floxa::tool
