@@ -68,8 +68,8 @@ bool BuildStore(const std::string& name, std::span<const std::uint8_t> file, Ani
 std::vector<std::uint8_t> FramePixels(std::span<const std::uint8_t> store, const AnimationHeader& header,
                                       const FrameGeometry& geometry, std::uint32_t n);
 
-// The colour of each index as the programs show it: 16 entries, or 256 (those above 15 black) for
-// a store that holds indices above 15.
+// The colour of each index for sharing, in the full range: 16 entries, or 256 (those above 15
+// black, as the programs show them) for a store that holds indices above 15.
 std::vector<Rgb> PictureColours(const AnimationHeader& header, std::span<const std::uint8_t> file,
                                 std::span<const std::uint8_t> store);
 

@@ -50,7 +50,7 @@ TEST_F(Export, FramesPngScalesEveryPixelToABlockOfItsColour) {
         EXPECT_EQ(h, 9);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const PaletteColour c = ExpandPaletteWord(s.palette[ScaledPixel(s, n, x, y, 3)]);
+                const PaletteColour c = ExpandPaletteWord(s.palette[ScaledPixel(s, n, x, y, 3)], ColourRange::Full);
                 const unsigned char* p = pixels + 3 * (y * w + x);
                 ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({c.red, c.green, c.blue}))
                     << n << " " << x << "," << y;
@@ -97,7 +97,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size()));
         ASSERT_NE(gif->SColorMap, nullptr);
         for (int i = 0; i < 16; ++i) {
-            const PaletteColour p = ExpandPaletteWord(s.palette[i]);
+            const PaletteColour p = ExpandPaletteWord(s.palette[i], ColourRange::Full);
             const GifColorType g = gif->SColorMap->Colors[i];
             EXPECT_EQ(std::vector<int>({g.Red, g.Green, g.Blue}), std::vector<int>({p.red, p.green, p.blue}));
         }
@@ -277,7 +277,7 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
         ASSERT_EQ(rgb.size(), 20u * 12 * 3);
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
-                const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
+                const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]], ColourRange::Full);
                 const std::uint8_t* p = &rgb[3 * ((4 * y + 2) * 20 + 4 * x + 2)];
                 EXPECT_NEAR(p[0], c.red, 40) << leaf << " " << x << "," << y;
                 EXPECT_NEAR(p[1], c.green, 40);
@@ -298,7 +298,7 @@ std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::ui
             double error = 0;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
-                    const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
+                    const PaletteColour c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]], ColourRange::Full);
                     const std::uint8_t* p = &rgb[at + 3 * ((4 * y + 2) * width + 4 * x + 2)];
                     error += std::pow(p[0] - c.red, 2) + std::pow(p[1] - c.green, 2) + std::pow(p[2] - c.blue, 2);
                 }

@@ -157,6 +157,8 @@ TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColours) {
     AnimationSource s = test::PatternAnimation(0, 5, 4, 2);
     s.frames[1][0] = 200;  // no colour of the animation's: shown black
     s.palette[3] = PaletteWord(255, 0, 0);
+    s.palette[0] = PaletteWord(0, 0, 0);
+    s.palette[1] = PaletteWord(255, 255, 255);
     const auto path = Write("a.flx", WriteAnimation(s));
     const Outcome r = Tool("frames " + path.string() + " --png " + (dir_ / "png").string());
     ASSERT_EQ(r.code, 0) << r.err;
@@ -167,10 +169,14 @@ TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColours) {
         ASSERT_NE(pixels, nullptr) << png;
         EXPECT_EQ(w, 5);
         EXPECT_EQ(h, 4);
+        if (n == 0) {
+            // Full range for sharing: black is 0 and white 255, not the programs' 3 and 251.
+            EXPECT_EQ(std::vector<int>(pixels, pixels + 6), (std::vector<int>{0, 0, 0, 255, 255, 255}));
+        }
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const std::uint8_t index = s.frames[n][y * 5 + x];
-                const PaletteColour c = index < 16 ? ExpandPaletteWord(s.palette[index]) : PaletteColour{0, 0, 0};
+                const PaletteColour c = index < 16 ? ExpandPaletteWord(s.palette[index], ColourRange::Full) : PaletteColour{0, 0, 0};
                 const unsigned char* p = pixels + 3 * (y * w + x);
                 EXPECT_EQ(p[0], c.red) << n << " " << x << "," << y;
                 EXPECT_EQ(p[1], c.green);
