@@ -10,6 +10,7 @@
 #include "sound/adpcm.h"
 #include "tests/native/toolrun.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gifcompose.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -112,20 +113,20 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         }
         EXPECT_TRUE(loops);
         int elapsed = 0;
+        const auto shown = test::ComposeGif(gif);
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
             EXPECT_EQ(elapsed, (i * 68 + 5) / 10) << i;
             elapsed += timing.DelayTime;
             const std::uint32_t n = s.sequence[c.positions[i]];
-            const SavedImage& image = gif->SavedImages[i];
-            ASSERT_EQ(image.ImageDesc.Width, 26);
             for (int y = 0; y < 6; ++y) {
                 for (int x = 0; x < 26; ++x) {
-                    ASSERT_EQ(image.RasterBits[y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
+                    ASSERT_EQ(shown[i][y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
                 }
             }
         }
+
         EXPECT_EQ(elapsed, (gif->ImageCount * 68 + 5) / 10);
         DGifCloseFile(gif, &error);
     }
@@ -150,14 +151,14 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
         std::vector<std::pair<std::uint64_t, int>> shown;  // start in hundredths, frame
         std::uint64_t elapsed = 0;
+        const auto composed = test::ComposeGif(gif);
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
             EXPECT_GE(timing.DelayTime, 2) << "wait " << wait << " image " << i;
-            const SavedImage& image = gif->SavedImages[i];
             int frame = -1;
             for (int n = 0; n < 6; ++n) {
-                if (std::equal(s.frames[n].begin(), s.frames[n].end(), image.RasterBits)) frame = n;
+                if (std::equal(s.frames[n].begin(), s.frames[n].end(), composed[i].begin())) frame = n;
             }
             ASSERT_NE(frame, -1) << "wait " << wait << " image " << i;
             if (shown.empty() || shown.back().second != frame) shown.emplace_back(elapsed, frame);
