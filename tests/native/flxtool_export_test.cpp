@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "anim/frames.h"
 #include "anim/palette.h"
 #include "sound/adpcm.h"
 #include "tests/native/toolrun.h"
@@ -174,6 +175,46 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         EXPECT_GE(elapsed * 10, 6 * period) << "wait " << wait;
         if (period >= 20) {
             EXPECT_EQ(shown.size() * period, elapsed * 10) << "every frame shown at wait " << wait;
+        }
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// The demo, the animation people try first, exported as the README shows and at its own size:
+// every picture exactly the demo's frame at its place in the sequence, and the file no larger
+// than 1.1 times what gifsicle -O3, the best-known GIF optimiser, makes of it.
+TEST_F(Export, DemoGifIsEveryFrameExactlyAndAboutAsSmallAsGifsicleMakesIt) {
+    const auto file = ReadBytes(FLOXA_DEMO_FLX);
+    const AnimationHeader header = *ParseAnimationHeader(file);
+    const FrameGeometry geometry = MeasureFrames(header, file);
+    std::vector<std::uint8_t> store(geometry.storeSize);
+    ASSERT_TRUE(DecodeFrameData(header, file, geometry, store));
+    const auto sequence = std::span(file).subspan(header.sequenceOffset, header.sequenceLength);
+    ASSERT_EQ(Run("gifsicle --version").code, 0) << "gifsicle is not installed (apt-get install gifsicle)";
+    for (const int scale : {1, 4}) {
+        const std::string gifPath = Path("demo.gif"), best = Path("best.gif");
+        const auto r = Tool(std::string("export ") + FLOXA_DEMO_FLX + " --gif " + gifPath + " --scale " + std::to_string(scale));
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(Run("gifsicle -O3 " + gifPath + " -o " + best).code, 0);
+        const double ours = double(fs::file_size(gifPath)), theirs = double(fs::file_size(best));
+        std::printf("demo at scale %d: %.0f bytes, gifsicle -O3 %.0f (%.3f)\n", scale, ours, theirs, ours / theirs);
+        EXPECT_LE(ours, 1.1 * theirs) << "scale " << scale;
+
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        const auto shown = test::ComposeGif(gif);
+        const int width = header.width * scale, height = header.height * scale;
+        ASSERT_EQ(gif->SWidth, width);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::uint8_t* frame = store.data() + std::size_t{sequence[i % sequence.size()]} * geometry.frameSize;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int expected = frame[std::size_t(header.height - 1 - y / scale) * geometry.rowStride + x / scale];
+                    ASSERT_EQ(shown[i][std::size_t(y) * width + x], expected) << "picture " << i << " " << x << "," << y;
+                }
+            }
         }
         DGifCloseFile(gif, &error);
     }
