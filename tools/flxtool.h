@@ -103,6 +103,8 @@ struct PackOptions {
     std::string sounds[3];  // start, loop, end; empty: no such clip
     std::uint32_t format = 0;  // 4 or 8; 0: 4-bit when the frames fit it
     bool dither = false;
+    std::uint32_t sheetWidth = 0, sheetHeight = 0;  // --sheet WxH: the one picture is a sprite sheet
+    bool waitGiven = false, loopStartGiven = false;  // else a GIF's own pace and loop decide
 };
 bool ParsePackOptions(int argc, char** argv, PackOptions& options);
 int Pack(const PackOptions& options);

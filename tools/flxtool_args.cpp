@@ -4,6 +4,9 @@
 
 #include "tools/flxtool.h"
 #include "tools/pixelscale.h"
+#if FLXTOOL_MAKER
+#include "tools/spritesheet.h"
+#endif
 
 namespace floxa::tool {
 
@@ -56,8 +59,12 @@ bool ParsePackOptions(int argc, char** argv, PackOptions& options) {
             if (!ParseList(argv[++i], options.sequence)) return false;
         } else if (arg == "--loop-start") {
             if (!ParseNumber(argv[++i], 65535, options.loopStart)) return false;
+            options.loopStartGiven = true;
         } else if (arg == "--wait") {
             if (!ParseNumber(argv[++i], 65535, options.wait)) return false;
+            options.waitGiven = true;
+        } else if (arg == "--sheet") {
+            if (!ParseFrameSize(argv[++i], options.sheetWidth, options.sheetHeight)) return false;
         } else if (arg == "--format") {
             if (!ParseNumber(argv[++i], 8, options.format) || (options.format != 4 && options.format != 8)) return false;
         } else if (arg == "--start-sound" || arg == "--loop-sound" || arg == "--end-sound") {

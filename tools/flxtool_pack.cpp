@@ -13,6 +13,7 @@
 #include "tools/flxwriter.h"
 #include "tools/outputfile.h"
 #include "tools/packframes.h"
+#include "tools/packimports.h"
 #include "tools/packsound.h"
 
 namespace floxa::tool {
@@ -194,12 +195,16 @@ bool OutputIsSafe(const PackOptions& options) {
 
 }  // namespace
 
-int Pack(const PackOptions& options) {
-    if (!OutputIsSafe(options)) return kFailed;
-    PngHeader picture;
-    if (!ReadPictureHeaders(options, picture) || !StoreCanFit(options, picture)) return kFailed;
+int Pack(const PackOptions& given) {
+    if (!OutputIsSafe(given)) return kFailed;
+    PackOptions options = given;
     std::vector<Picture> pictures;
-    if (!ReadPictures(options, pictures)) return kFailed;
+    std::vector<std::string> notes;
+    const Import import = ReadImport(options, pictures, notes);
+    if (import == Import::Failed) return kFailed;
+    PngHeader picture;
+    if (import == Import::None && (!ReadPictureHeaders(options, picture) || !StoreCanFit(options, picture))) return kFailed;
+    if (import == Import::None && !ReadPictures(options, pictures)) return kFailed;
     PackedFrames packed;
     std::string error;
     if (!PackFrames(pictures, options.dither, packed, error)) return Fail(options.out, error);
@@ -209,7 +214,6 @@ int Pack(const PackOptions& options) {
         return Fail(options.out, std::to_string(packed.frames.size()) + " different frames; a file holds at most 256");
     }
     // What pack did is said once the file is written: not before an error that refuses the input.
-    std::vector<std::string> notes;
     if (packed.coloursBefore != 0) {
         notes.push_back("quantized " + std::to_string(packed.coloursBefore) + " colours to 16 (" +
                         (options.dither ? "dithered" : "without dithering") + ")");
