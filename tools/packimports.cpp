@@ -73,7 +73,7 @@ Import ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::vec
     if (!sheet) {
         GifPictures gif;
         if (!ReadGif(bytes, gif, error)) return Fail(path, error), Import::Failed;
-        TakeGifTiming(path, gif, options, notes);
+        TakeGifTiming(path, gif, options, notes);  // and the sequence: the frames count pictures, not files
         pictures = std::move(gif.pictures);
         return Import::Read;
     }
@@ -82,6 +82,9 @@ Import ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::vec
     if (!ReadPngHeader(bytes, header, error) || !DecodePng(bytes, whole, error)) return Fail(path, error), Import::Failed;
     bytes = {};
     if (!CutSheet(whole, options.sheetWidth, options.sheetHeight, pictures, error)) return Fail(path, error), Import::Failed;
+    if (options.sequence.empty()) {
+        for (std::uint32_t n = 0; n < pictures.size(); ++n) options.sequence.push_back(n);
+    }
     notes.push_back(path + ": " + std::to_string(pictures.size()) + " frames of " + std::to_string(options.sheetWidth) +
                     " x " + std::to_string(options.sheetHeight) + ", " + std::to_string(whole.width / options.sheetWidth) +
                     " to a row");
