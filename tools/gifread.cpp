@@ -82,7 +82,11 @@ std::vector<std::uint32_t> RowOrder(std::uint32_t height, bool interlaced) {
     return rows;
 }
 
-std::string Reason(int code) { return std::string("does not decode as GIF: ") + GifErrorString(code); }
+// giflib leaves some failures without a code of their own, which it has no words for.
+std::string Reason(int code) {
+    const char* words = GifErrorString(code);
+    return std::string("does not decode as GIF: ") + (words != nullptr ? words : "it is cut short or damaged");
+}
 
 // How many pictures the file holds, their data skipped rather than decoded, so that what cannot
 // be held is refused before any of it is made.

@@ -141,6 +141,7 @@ TEST(ReadGif, ComposesEachPictureAsAViewerShowsIt) {
 TEST(ReadGif, RefusesWhatIsNoAnimationWithAReason) {
     const auto good = MakeGif(2, 1, {{.left = 0, .top = 0, .width = 2, .height = 1, .pixels = {3, 1}}}, 0);
     const std::vector<std::uint8_t> cut(good.begin(), good.end() - 8);
+    const std::vector<std::uint8_t> unended(good.begin(), good.end() - 1);  // no trailer
     std::vector<std::uint8_t> noPicture = MakeGif(2, 1, {}, 0);
     // A screen of 65535 x 65535 holds one picture within the store's 4 GiB, never two.
     std::vector<std::uint8_t> huge = MakeGif(2, 1, {{.left = 0, .top = 0, .width = 1, .height = 1, .pixels = {1}},
@@ -150,6 +151,7 @@ TEST(ReadGif, RefusesWhatIsNoAnimationWithAReason) {
         {{'G', 'I', 'F', '8', '9'}, "is not a GIF file"},
         {{'P', 'N', 'G', 0, 0, 0, 0}, "is not a GIF file"},
         {cut, "does not decode as GIF: "},
+        {unended, "does not decode as GIF: "},
         {noPicture, "holds no picture"},
         {huge, "holds 2 pictures of 65535 x 65535, which pass the 4 GiB a frame store takes"},
     };
