@@ -141,6 +141,23 @@ TEST_F(Pack, FullColourPicturesTakeTheirColoursInOrderAndRepeatsAreStoredOnce) {
     EXPECT_EQ(Store(out), (std::vector<std::uint8_t>{1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 2, 2, 3, 1}));
 }
 
+// Pictures in the programs' colours (c x 8 + 3) and in the full range that exports use
+// ((c << 3) | (c >> 2)) pack to the same file, byte for byte.
+TEST_F(Pack, ColoursOfEitherRangePackToTheSameFile) {
+    const auto programs = [](int c) { return static_cast<std::uint8_t>(c * 8 + 3); };
+    const auto full = [](int c) { return static_cast<std::uint8_t>(c << 3 | c >> 2); };
+    std::vector<Colour> a, b;
+    for (const int c : {0, 1, 15, 16, 30, 31}) {
+        a.push_back({programs(c), programs(31 - c), programs(c / 2)});
+        b.push_back({full(c), full(31 - c), full(c / 2)});
+    }
+    ASSERT_EQ(Tool("pack -o " + Path("a.flx") + " " + Write("a.png", RgbPng(3, a))).code, 0);
+    ASSERT_EQ(Tool("pack -o " + Path("b.flx") + " " + Write("b.png", RgbPng(3, b))).code, 0);
+    EXPECT_EQ(ReadBytes(Path("a.flx")), ReadBytes(Path("b.flx")));
+    const AnimationHeader h = Header(Path("b.flx"));
+    EXPECT_EQ(Block(Path("b.flx"), h.paletteOffset, 2), (std::vector<std::uint8_t>{0xF8, 0x00}));  // green 31, red 0, blue 0
+}
+
 // Colours are told apart only as far as the file's 5 bits a component can; more than 16 such
 // colours are quantized to 16, and the tool says so.
 TEST_F(Pack, MoreThanSixteenColoursAreQuantizedAndColoursTheFileCannotTellApartAreOne) {
