@@ -5,19 +5,23 @@
 namespace floxa {
 
 namespace {
-constexpr std::uint8_t Expand5(std::uint32_t c) { return static_cast<std::uint8_t>(c << 3 | 3); }
+constexpr std::uint8_t Expand5(std::uint32_t c, ColourRange range) {
+    return static_cast<std::uint8_t>(range == ColourRange::Full ? c << 3 | c >> 2 : c << 3 | 3);
+}
 }  // namespace
 
-Rgb ExpandPaletteWord(std::uint16_t word) {
-    return {Expand5(word >> 6 & 31), Expand5(word >> 11 & 31), Expand5(word >> 1 & 31)};
+Rgb ExpandPaletteWord(std::uint16_t word) { return ExpandPaletteWord(word, ColourRange::Programs); }
+
+Rgb ExpandPaletteWord(std::uint16_t word, ColourRange range) {
+    return {Expand5(word >> 6 & 31, range), Expand5(word >> 11 & 31, range), Expand5(word >> 1 & 31, range)};
 }
 
 std::array<Rgb, 16> ReadPalette(const AnimationHeader& header,
-                                          std::span<const std::uint8_t> file) {
+                                          std::span<const std::uint8_t> file, ColourRange range) {
     std::array<Rgb, 16> colours{};
     if (!BlockFits(header.paletteOffset, kPaletteBytes, file.size())) return colours;
     const std::uint8_t* words = file.data() + header.paletteOffset;
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ExpandPaletteWord(Be16(words + 2 * i));
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ExpandPaletteWord(Be16(words + 2 * i), range);
     return colours;
 }
 

@@ -25,9 +25,18 @@ struct Rgb {
 // Green in bits 15-11, red in 10-6, blue in 5-1; each 5-bit part c becomes c x 8 + 3.
 Rgb ExpandPaletteWord(std::uint16_t word);
 
+// How 5-bit parts become 8-bit ones. The programs show c x 8 + 3; what is exported for sharing
+// (pictures, GIFs, videos) spans the full range, c becoming (c << 3) | (c >> 2), so that black is
+// 0 and white 255 and a figure does not sit in a faint box on a black page. Both keep c as the
+// top 5 bits, so a picture of either kind packs back to the same palette words.
+enum class ColourRange { Programs, Full };
+
+Rgb ExpandPaletteWord(std::uint16_t word, ColourRange range);
+
 // The 16 big-endian palette words at paletteOffset; the palette must lie inside the file.
 std::array<Rgb, 16> ReadPalette(const AnimationHeader& header,
-                                          std::span<const std::uint8_t> file);
+                                          std::span<const std::uint8_t> file,
+                                          ColourRange range = ColourRange::Programs);
 
 struct DibInfoHeader {
     std::uint32_t biSize;

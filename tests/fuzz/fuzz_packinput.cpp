@@ -1,5 +1,6 @@
 // Fuzz target: what pack reads, from memory, with pack's own limits. The input's first byte picks
-// the reader: two PNG pictures (the second byte says where the first ends) or one sound file.
+// the reader: two PNG pictures (the second byte says where the first ends), one sound file, or
+// (255) one GIF, whose every picture must come out at the screen's size with a delay.
 // Pictures pass the header check before they are decoded, as in pack, and must then decode to the
 // size their header claimed; two of one size are packed, and the digests that refuse a store too
 // large before all pictures are held must never count two frames where pack stores one. A sound
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "anim/animfile.h"
+#include "tools/authoring/gifread.h"
 #include "tools/authoring/packframes.h"
 #include "tools/authoring/packsound.h"
 
@@ -79,12 +81,39 @@ void Sound(std::span<const std::uint8_t> data) {
     Require(!clip.samples.empty() && clip.samples.size() <= (std::uint64_t{UINT32_MAX} - 1) * 2);
 }
 
+// A GIF's screen is allocated as it claims, and every picture is held: kept small here.
+constexpr std::uint64_t kMostScreenPixels = 1 << 16;
+
+void Gif(std::span<const std::uint8_t> data) {
+    if (data.size() < 10 || std::uint64_t(data[6] | data[7] << 8) * (data[8] | data[9] << 8) > kMostScreenPixels) return;
+    GifPictures gif;
+    std::string error;
+    if (!ReadGif(data, gif, error)) {
+        Require(!error.empty());
+        return;
+    }
+    Require(!gif.pictures.empty() && gif.delays.size() == gif.pictures.size());
+    const Picture& first = gif.pictures.front();
+    for (const Picture& p : gif.pictures) {
+        Require(p.width == first.width && p.height == first.height);
+        const std::size_t count = std::size_t{p.width} * p.height;
+        Require(p.pixels.size() == (p.colours.empty() ? 3 * count : count));
+        for (const std::uint8_t index : p.colours.empty() ? std::vector<std::uint8_t>{} : p.pixels) {
+            Require(index < p.colours.size());
+        }
+    }
+    for (const std::uint32_t delay : gif.delays) Require(delay >= 2);
+    Require(PaceOf(gif.delays).wait <= 65535);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
-    if (data[0] % 2 == 0) {
+    if (data[0] == 255) {
+        Gif(rest);
+    } else if (data[0] % 2 == 0) {
         Pictures(rest);
     } else {
         Sound(rest);

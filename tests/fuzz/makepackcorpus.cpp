@@ -73,5 +73,19 @@ int main(int argc, char** argv) {
     auto cut = Wav(8000, 1, 16, 40);
     cut.resize(50);
     save(1, cut);
+    // GIFs written byte by byte: a 2 x 1 screen of two colours looping for ever, a picture of
+    // pixels 0 and 1 (clear, 0, 1, end in 3-bit codes), then one of its right pixel, see-through
+    // 0 and interlaced, with a local table and disposal to the background.
+    const std::vector<std::uint8_t> head = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                            0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+    const std::vector<std::uint8_t> first = {0x21, 0xF9, 4, 0, 20, 0, 0, 0, 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0};
+    const std::vector<std::uint8_t> second = {0x21, 0xF9, 4, 0x09, 5, 0, 0, 0, 0x2C, 1, 0, 0, 0, 1, 0, 1, 0, 0xC0,
+                                              9, 9, 9, 200, 100, 50, 2, 2, 0x4C, 0x01, 0};
+    std::vector<std::uint8_t> gif = head;
+    gif.insert(gif.end(), first.begin(), first.end());
+    save(255, gif);
+    gif.insert(gif.end(), second.begin(), second.end());
+    gif.push_back(0x3B);
+    save(255, gif);
     return ok ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""flxtool export's videos as a browser shows them: headless Chromium plays each one from a
-server on this machine, draws a picture of the first frame onto a canvas and reads its pixels
-back, which must match `flxtool frames --png` of that frame within a few levels.
+"""flxtool export's videos and GIFs as a browser shows them: headless Chromium plays each video
+from a server on this machine, draws a picture of the first frame onto a canvas and reads its
+pixels back, which must match `flxtool frames --png` of that frame within a few levels; and it
+decodes every picture of the demo's GIF as it would show it, which must be the frame's exactly.
 
-usage: export_browser_test.py FLXTOOL MAKECOLOURBARS
+usage: export_browser_test.py FLXTOOL MAKECOLOURBARS DEMO.flx
 Exits 77, which CTest reports as skipped, only when Chromium is not installed."""
+import base64
 import http.server
 import json
 import os
@@ -16,7 +18,7 @@ import threading
 import unittest
 
 CHROMIUM = shutil.which("chromium")
-TOOL, MAKER = sys.argv[1:3] if len(sys.argv) >= 3 else (None, None)
+TOOL, MAKER, DEMO = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
 WIDTH, HEIGHT, SCALE = 1200, 800, 4
 # Where the pixels are read: the middle of each of the 16 bars, half way down, and a few rows
 # above and below, away from the edges where 4:2:0 sampling blends two bars.
@@ -87,11 +89,78 @@ video.addEventListener("seeked", () => setTimeout(() => {
 """
 
 
+# Every picture of a GIF as the browser composes it for showing (its own decoder, through
+# WebCodecs' ImageDecoder), drawn on a canvas and read back, sent as base64 of red, green, blue.
+GIF_PAGE = """<!doctype html><html><body>
+<canvas id="c" width="%(width)d" height="%(height)d"></canvas>
+<script>
+const report = (result) => fetch("/result", {method: "POST", body: JSON.stringify(result)});
+(async () => {
+  const data = await (await fetch("%(gif)s")).arrayBuffer();
+  const decoder = new ImageDecoder({data: data, type: "image/gif"});
+  await decoder.tracks.ready;
+  await decoder.completed;
+  const count = decoder.tracks.selectedTrack.frameCount;
+  const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
+  const pictures = [];
+  for (let i = 0; i < count; ++i) {
+    const {image} = await decoder.decode({frameIndex: i});
+    context.clearRect(0, 0, %(width)d, %(height)d);
+    context.drawImage(image, 0, 0);
+    image.close();
+    const rgba = context.getImageData(0, 0, %(width)d, %(height)d).data;
+    let text = "";
+    for (let p = 0; p < rgba.length; p += 4) text += String.fromCharCode(rgba[p], rgba[p + 1], rgba[p + 2]);
+    pictures.push(btoa(text));
+  }
+  report({count: count, pictures: pictures});
+})().catch((e) => report({error: String(e)}));
+</script>
+<iframe src="/hold"></iframe>
+</body></html>
+"""
+
+
 def run(*args):
     done = subprocess.run(args, capture_output=True, text=True, timeout=WAIT_SECONDS)
     if done.returncode != 0:
         raise AssertionError("%s failed: %s" % (" ".join(args), done.stderr))
     return done.stdout
+
+
+def browse(folder, page, html):
+    """What the page `html`, served from `folder` as `page`, posts once Chromium has run it; None
+    when it posts nothing in time."""
+    pages = Pages(folder)
+    server = threading.Thread(target=pages.serve_forever, daemon=True)
+    server.start()
+    try:
+        with open(os.path.join(folder, page), "w") as f:
+            f.write(html)
+        profile = tempfile.mkdtemp(prefix="profile-", dir=folder)
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + profile]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        args += ["--dump-dom", "http://127.0.0.1:%d/%s" % (pages.server_address[1], page)]
+        browser = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            got = pages.done.wait(WAIT_SECONDS)
+            browser.wait(timeout=WAIT_SECONDS)
+        finally:
+            if browser.poll() is None:
+                browser.kill()
+                browser.wait()
+        return pages.result if got else None
+    finally:
+        pages.shutdown()
+        pages.server_close()
+
+
+def rgb_of(png):
+    return subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, timeout=WAIT_SECONDS,
+                          check=True).stdout
 
 
 class VideoInBrowser(unittest.TestCase):
@@ -101,8 +170,7 @@ class VideoInBrowser(unittest.TestCase):
         cls.flx = os.path.join(cls.dir, "bars.flx")
         run(MAKER, cls.flx)
         run(TOOL, "frames", cls.flx, "--png", os.path.join(cls.dir, "png"), "--scale", str(SCALE))
-        rgb = subprocess.run(["convert", os.path.join(cls.dir, "png", "frame000.png"), "-depth", "8", "rgb:-"],
-                             capture_output=True, timeout=WAIT_SECONDS, check=True).stdout
+        rgb = rgb_of(os.path.join(cls.dir, "png", "frame000.png"))
         assert len(rgb) == WIDTH * HEIGHT * 3
         cls.expected = [list(rgb[3 * (y * WIDTH + x):3 * (y * WIDTH + x) + 3]) for x, y in POINTS]
 
@@ -112,34 +180,11 @@ class VideoInBrowser(unittest.TestCase):
 
     def shown(self, video):
         """The pixels Chromium shows at POINTS in the first frame of `video`."""
-        pages = Pages(self.dir)
-        server = threading.Thread(target=pages.serve_forever, daemon=True)
-        server.start()
-        try:
-            page = "page-%s.html" % video.replace(".", "-")
-            with open(os.path.join(self.dir, page), "w") as f:
-                f.write(PAGE % {"video": video, "width": WIDTH, "height": HEIGHT, "points": json.dumps(POINTS),
+        result = browse(self.dir, "page-%s.html" % video.replace(".", "-"),
+                        PAGE % {"video": video, "width": WIDTH, "height": HEIGHT, "points": json.dumps(POINTS),
                                 "at": 0.25})
-            profile = tempfile.mkdtemp(prefix="profile-", dir=self.dir)
-            args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--user-data-dir=" + profile]
-            if os.geteuid() == 0:
-                args.append("--no-sandbox")
-            args += ["--dump-dom", "http://127.0.0.1:%d/%s" % (pages.server_address[1], page)]
-            browser = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            try:
-                got = pages.done.wait(WAIT_SECONDS)
-                browser.wait(timeout=WAIT_SECONDS)
-            finally:
-                if browser.poll() is None:
-                    browser.kill()
-                    browser.wait()
-            self.assertTrue(got, "Chromium reported nothing about %s in %d s" % (video, WAIT_SECONDS))
-            return pages.result
-        finally:
-            pages.shutdown()
-            pages.server_close()
+        self.assertIsNotNone(result, "Chromium reported nothing about %s in %d s" % (video, WAIT_SECONDS))
+        return result
 
     def test_browser_shows_the_videos_colours_as_the_frames_png_has_them(self):
         for leaf in ("bars.mp4", "bars.webm"):
@@ -156,6 +201,46 @@ class VideoInBrowser(unittest.TestCase):
                 print("%s: largest difference %d levels" % (leaf, worst))
                 self.assertEqual(off, [], "%s: pixels more than %d levels off (point, shown, frame PNG)"
                                  % (leaf, TOLERANCE))
+
+
+class GifInBrowser(unittest.TestCase):
+    """The demo's GIF, each frame after the first only the part that changed with what stayed
+    see-through: Chromium composes every picture to the frame at its place in the sequence, in
+    `frames --png`'s colours, exactly."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="flxtool_browser_gif_")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def test_browser_composes_every_picture_of_the_gif_exactly(self):
+        for scale in (1, 3):
+            with self.subTest(scale=scale):
+                png = os.path.join(self.dir, "png%d" % scale)
+                said = run(TOOL, "frames", DEMO, "--png", png, "--scale", str(scale))
+                sequence = [int(n) for n in said.split("--sequence ")[1].split()[0].split(",")]
+                frames = {n: rgb_of(os.path.join(png, "frame%03d.png" % n)) for n in set(sequence)}
+                leaf = "demo%d.gif" % scale
+                run(TOOL, "export", DEMO, "--gif", os.path.join(self.dir, leaf), "--scale", str(scale))
+                width = height = None
+                info = run(TOOL, "info", DEMO)
+                for line in info.splitlines():
+                    if line.startswith("width: "):
+                        width = int(line[7:]) * scale
+                    if line.startswith("height: "):
+                        height = int(line[8:]) * scale
+                result = browse(self.dir, "gif%d.html" % scale, GIF_PAGE % {"gif": leaf, "width": width,
+                                                                            "height": height})
+                self.assertIsNotNone(result, "Chromium reported nothing about %s in %d s" % (leaf, WAIT_SECONDS))
+                self.assertNotIn("error", result, result.get("error"))
+                self.assertGreaterEqual(result["count"], len(sequence))
+                wrong = [i for i, picture in enumerate(result["pictures"])
+                         if base64.b64decode(picture) != frames[sequence[i % len(sequence)]]]
+                print("%s: %d pictures composed by Chromium, %d not the frame's" % (leaf, result["count"], len(wrong)))
+                self.assertEqual(wrong, [], "%s: pictures that are not their frame exactly" % leaf)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include "anim/frames.h"
 #include "anim/palette.h"
 #include "sound/adpcm.h"
 #include "tests/native/toolrun.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gifcompose.h"
 
 namespace floxa {
 namespace {
@@ -62,7 +64,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size()));
         ASSERT_NE(gif->SColorMap, nullptr);
         for (int i = 0; i < 16; ++i) {
-            const Rgb p = ExpandPaletteWord(s.palette[i]);
+            const Rgb p = ExpandPaletteWord(s.palette[i], ColourRange::Full);
             const GifColorType g = gif->SColorMap->Colors[i];
             EXPECT_EQ(std::vector<int>({g.Red, g.Green, g.Blue}), std::vector<int>({p.red, p.green, p.blue}));
         }
@@ -77,20 +79,20 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         }
         EXPECT_TRUE(loops);
         int elapsed = 0;
+        const auto shown = test::ComposeGif(gif);
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
             EXPECT_EQ(elapsed, (i * 68 + 5) / 10) << i;
             elapsed += timing.DelayTime;
             const std::uint32_t n = s.sequence[c.positions[i]];
-            const SavedImage& image = gif->SavedImages[i];
-            ASSERT_EQ(image.ImageDesc.Width, 26);
             for (int y = 0; y < 6; ++y) {
                 for (int x = 0; x < 26; ++x) {
-                    ASSERT_EQ(image.RasterBits[y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
+                    ASSERT_EQ(shown[i][y * 26 + x], ScaledPixel(s, n, x, y, 2)) << i << " " << x << "," << y;
                 }
             }
         }
+
         EXPECT_EQ(elapsed, (gif->ImageCount * 68 + 5) / 10);
         DGifCloseFile(gif, &error);
     }
@@ -115,14 +117,14 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
         std::vector<std::pair<std::uint64_t, int>> shown;  // start in hundredths, frame
         std::uint64_t elapsed = 0;
+        const auto composed = test::ComposeGif(gif);
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
             EXPECT_GE(timing.DelayTime, 2) << "wait " << wait << " image " << i;
-            const SavedImage& image = gif->SavedImages[i];
             int frame = -1;
             for (int n = 0; n < 6; ++n) {
-                if (std::equal(s.frames[n].begin(), s.frames[n].end(), image.RasterBits)) frame = n;
+                if (std::equal(s.frames[n].begin(), s.frames[n].end(), composed[i].begin())) frame = n;
             }
             ASSERT_NE(frame, -1) << "wait " << wait << " image " << i;
             if (shown.empty() || shown.back().second != frame) shown.emplace_back(elapsed, frame);
@@ -138,6 +140,46 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         EXPECT_GE(elapsed * 10, 6 * period) << "wait " << wait;
         if (period >= 20) {
             EXPECT_EQ(shown.size() * period, elapsed * 10) << "every frame shown at wait " << wait;
+        }
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// The demo, the animation people try first, exported as the README shows and at its own size:
+// every picture exactly the demo's frame at its place in the sequence, and the file no larger
+// than 1.1 times what gifsicle -O3, the best-known GIF optimiser, makes of it.
+TEST_F(Export, DemoGifIsEveryFrameExactlyAndAboutAsSmallAsGifsicleMakesIt) {
+    const auto file = ReadBytes(FLOXA_DEMO_FLX);
+    const AnimationHeader header = *ParseAnimationHeader(file);
+    const FrameGeometry geometry = MeasureFrames(header, file);
+    std::vector<std::uint8_t> store(geometry.storeSize);
+    ASSERT_TRUE(DecodeFrameData(header, file, geometry, store));
+    const auto sequence = std::span(file).subspan(header.sequenceOffset, header.sequenceLength);
+    ASSERT_EQ(Run("gifsicle --version").code, 0) << "gifsicle is not installed (apt-get install gifsicle)";
+    for (const int scale : {1, 4}) {
+        const std::string gifPath = Path("demo.gif"), best = Path("best.gif");
+        const auto r = Tool(std::string("export ") + FLOXA_DEMO_FLX + " --gif " + gifPath + " --scale " + std::to_string(scale));
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(Run("gifsicle -O3 " + gifPath + " -o " + best).code, 0);
+        const double ours = double(fs::file_size(gifPath)), theirs = double(fs::file_size(best));
+        std::printf("demo at scale %d: %.0f bytes, gifsicle -O3 %.0f (%.3f)\n", scale, ours, theirs, ours / theirs);
+        EXPECT_LE(ours, 1.1 * theirs) << "scale " << scale;
+
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        const auto shown = test::ComposeGif(gif);
+        const int width = header.width * scale, height = header.height * scale;
+        ASSERT_EQ(gif->SWidth, width);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::uint8_t* frame = store.data() + std::size_t{sequence[i % sequence.size()]} * geometry.frameSize;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int expected = frame[std::size_t(header.height - 1 - y / scale) * geometry.rowStride + x / scale];
+                    ASSERT_EQ(shown[i][std::size_t(y) * width + x], expected) << "picture " << i << " " << x << "," << y;
+                }
+            }
         }
         DGifCloseFile(gif, &error);
     }
@@ -242,7 +284,7 @@ TEST_F(Export, VideoHoldsTheFramesAndTheSoundAsTheProgramsPlayThem) {
         ASSERT_EQ(rgb.size(), 20u * 12 * 3);
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
-                const Rgb c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]]);
+                const Rgb c = ExpandPaletteWord(s.palette[s.frames[0][y * 5 + x]], ColourRange::Full);
                 const std::uint8_t* p = &rgb[3 * ((4 * y + 2) * 20 + 4 * x + 2)];
                 EXPECT_NEAR(p[0], c.red, 40) << leaf << " " << x << "," << y;
                 EXPECT_NEAR(p[1], c.green, 40);
@@ -263,7 +305,7 @@ std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::ui
             double error = 0;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
-                    const Rgb c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]]);
+                    const Rgb c = ExpandPaletteWord(s.palette[s.frames[n][y * s.width + x]], ColourRange::Full);
                     const std::uint8_t* p = &rgb[at + 3 * ((4 * y + 2) * width + 4 * x + 2)];
                     error += std::pow(p[0] - c.red, 2) + std::pow(p[1] - c.green, 2) + std::pow(p[2] - c.blue, 2);
                 }

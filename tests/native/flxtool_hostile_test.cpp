@@ -71,6 +71,10 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
     for (std::uint8_t n = 0; n < 4; ++n) four += " " + Square("big" + std::to_string(n) + ".png", 33000, n);
     const std::string flx = Write("a.flx", EncodeAnimation(test::PatternAnimation(0, 1000, 1000, 2)));
     const std::string out = Path("out.flx");
+    // A GIF of one black pixel on a screen of 65535 x 65535, which the pictures are composed on.
+    const std::string screen = Write("screen.gif", {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0,
+                                                    0, 0, 0, 255, 255, 255, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                                                    2, 2, 0x04, 0x01, 0, 0x3B});
     struct Case {
         std::string args;
         std::uint64_t kib;
@@ -83,6 +87,7 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
          out + ": a frame store of 4295254608 bytes passes the 4 GiB the programs take"},
         {"pack -o " + out + four, 2048 * kMiB,
          out + ": a frame store of 4356000000 bytes passes the 4 GiB the programs take"},
+        {"pack -o " + out + " " + screen, 256 * kMiB, screen + ": its pictures do not fit in memory"},
         // At scale 64 a frame is 64000 x 64000: a GIF is written a row at a time, here into a
         // file size limit it cannot keep to; ffmpeg takes no frame of that size.
         {"export " + flx + " --gif " + Path("a.gif") + " --scale 64", 3072 * kMiB, Path("a.gif") + ": cannot be written: ",

@@ -1,4 +1,5 @@
 // flxtool pack: PNG frames and sound files to an animation file, and back again.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -138,6 +139,23 @@ TEST_F(Pack, FullColourPicturesTakeTheirColoursInOrderAndRepeatsAreStoredOnce) {
     EXPECT_EQ(palette, (std::vector<std::uint8_t>{0x07, 0xC0, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x3E}));  // r k g b
     // Bottom row first, rows of 4.
     EXPECT_EQ(Store(out), (std::vector<std::uint8_t>{1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 2, 2, 3, 1}));
+}
+
+// Pictures in the programs' colours (c x 8 + 3) and in the full range that exports use
+// ((c << 3) | (c >> 2)) pack to the same file, byte for byte.
+TEST_F(Pack, ColoursOfEitherRangePackToTheSameFile) {
+    const auto programs = [](int c) { return static_cast<std::uint8_t>(c * 8 + 3); };
+    const auto full = [](int c) { return static_cast<std::uint8_t>(c << 3 | c >> 2); };
+    std::vector<Colour> a, b;
+    for (const int c : {0, 1, 15, 16, 30, 31}) {
+        a.push_back({programs(c), programs(31 - c), programs(c / 2)});
+        b.push_back({full(c), full(31 - c), full(c / 2)});
+    }
+    ASSERT_EQ(Tool("pack -o " + Path("a.flx") + " " + Write("a.png", RgbPng(3, a))).code, 0);
+    ASSERT_EQ(Tool("pack -o " + Path("b.flx") + " " + Write("b.png", RgbPng(3, b))).code, 0);
+    EXPECT_EQ(ReadBytes(Path("a.flx")), ReadBytes(Path("b.flx")));
+    const AnimationHeader h = Header(Path("b.flx"));
+    EXPECT_EQ(Block(Path("b.flx"), h.paletteOffset, 2), (std::vector<std::uint8_t>{0xF8, 0x00}));  // green 31, red 0, blue 0
 }
 
 // Colours are told apart only as far as the file's 5 bits a component can; more than 16 such
@@ -341,6 +359,193 @@ TEST_F(Pack, WrongUsageShowsTheUsage) {
         EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;
     }
     EXPECT_FALSE(fs::exists(Path("o.flx")));
+}
+
+// A GIF of whole frames of indices into `colours`, written by giflib: each frame after the first
+// only its changed rectangle, what stayed see-through through index 15, as optimisers write them.
+// loops < 0: no loop extension, shown once.
+std::string WriteGif(const std::string& path, int width, int height, const std::vector<Colour>& colours,
+                     const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<int>& delays, int loops) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    EXPECT_NE(gif, nullptr);
+    EGifSetGifVersion(gif, true);
+    std::vector<GifColorType> table(16, GifColorType{0, 0, 0});
+    for (std::size_t i = 0; i < colours.size(); ++i) table[i] = {colours[i].r, colours[i].g, colours[i].b};
+    ColorMapObject* map = GifMakeMapObject(16, table.data());
+    EGifPutScreenDesc(gif, width, height, 4, 0, map);
+    GifFreeMapObject(map);
+    if (loops >= 0) {
+        const GifByteType count[3] = {1, static_cast<GifByteType>(loops), 0};
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+        EGifPutExtensionBlock(gif, 3, count);
+        EGifPutExtensionTrailer(gif);
+    }
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        int left = width, right = 0, top = height, bottom = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (n == 0 || frames[n][y * width + x] != frames[n - 1][y * width + x]) {
+                    left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y), bottom = y + 1;
+                }
+            }
+        }
+        if (bottom == 0) left = top = 0, right = bottom = 1;
+        GraphicsControlBlock control{};
+        control.DelayTime = delays[n];
+        control.TransparentColor = n == 0 ? NO_TRANSPARENT_COLOR : 15;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+        EGifPutImageDesc(gif, left, top, right - left, bottom - top, false, nullptr);
+        for (int y = top; y < bottom; ++y) {
+            std::vector<GifPixelType> row;
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t v = frames[n][y * width + x];
+                row.push_back(n > 0 && v == frames[n - 1][y * width + x] ? 15 : v);
+            }
+            EGifPutLine(gif, row.data(), right - left);
+        }
+    }
+    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    return path;
+}
+
+// Frame n of a packed file's store (rows bottom-up, padded to 4) as width x height indices, top row first.
+std::vector<std::uint8_t> StoredFrame(const std::vector<std::uint8_t>& store, int width, int height, std::size_t n) {
+    const int stride = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> frame;
+    for (int y = height - 1; y >= 0; --y) {
+        const auto row = store.begin() + static_cast<std::ptrdiff_t>(n * stride * height + y * stride);
+        frame.insert(frame.end(), row, row + width);
+    }
+    return frame;
+}
+
+// A GIF packs into the pictures a viewer shows, in its colours' order, at the pace of its most
+// common delay and with its loop: for ever from the first picture, or once or a few times and
+// then resting on the last, as a viewer leaves it.
+TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
+    const std::vector<Colour> colours = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int n = 0; n < 4; ++n) {
+        std::vector<std::uint8_t> f(6 * 5, 1);
+        for (int y = 1; y < 4; ++y) f[y * 6 + n + 1] = static_cast<std::uint8_t>(2 + n % 2);  // a bar that walks
+        frames.push_back(f);
+    }
+    struct Case {
+        std::vector<int> delays;
+        int loops;
+        std::vector<std::uint8_t> sequence;
+        int loopStart, wait;
+        std::string said;
+    };
+    const std::string out = Path("out.flx");
+    const std::string gif = Path("in.gif");
+    const std::string summary = out + ": 4 frames of 6 x 5, 4-bit, sequence of ";
+    const Case cases[] = {
+        {{20, 20, 20, 20}, 0, {0, 1, 2, 3}, 0, 12, summary + "4 looping from 0, wait 12\n"},
+        {{10, 30, 10, 10}, 0, {0, 1, 2, 3}, 0, 6,
+         gif + ": delays from 100 ms to 300 ms differ; wait 6 (102 ms) from the most common, 100 ms\n" + summary +
+             "4 looping from 0, wait 6\n"},
+        {{20, 20, 20, 20}, -1, {0, 1, 2, 3}, 3, 12,
+         gif + ": plays once, then the animation stays on its last picture\n" + summary + "4 looping from 3, wait 12\n"},
+        {{20, 20, 20, 20}, 1, {0, 1, 2, 3, 0, 1, 2, 3}, 7, 12,
+         gif + ": plays 2 times, then the animation stays on its last picture\n" + summary + "8 looping from 7, wait 12\n"},
+    };
+    for (const Case& c : cases) {
+        WriteGif(gif, 6, 5, colours, frames, c.delays, c.loops);
+        const auto r = Tool("pack -o " + out + " " + gif);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.said);
+        const AnimationHeader h = Header(out);
+        EXPECT_EQ(Block(out, h.sequenceOffset, h.sequenceLength), c.sequence);
+        EXPECT_EQ(h.loopStart, c.loopStart);
+        EXPECT_EQ(h.frameWait, c.wait);
+        const auto store = Store(out);
+        for (std::size_t n = 0; n < 4; ++n) EXPECT_EQ(StoredFrame(store, 6, 5, n), frames[n]) << n;
+        // The GIF's colour table, in its order.
+        EXPECT_EQ(Block(out, h.paletteOffset, 8), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFE, 0x07, 0xC0, 0x00, 0x3E}));
+    }
+    // The command line's own timing and order come first.
+    WriteGif(gif, 6, 5, colours, frames, {10, 30, 10, 10}, -1);
+    const auto r = Tool("pack -o " + out + " " + gif + " --wait 3 --sequence 3,2,1 --loop-start 1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, out + ": 4 frames of 6 x 5, 4-bit, sequence of 3 looping from 1, wait 3\n");
+}
+
+// What export writes, pack reads back as the same frames at every place of the sequence, and the
+// same palette: the GIF's colours are the full range's, which pack takes back to the same words.
+TEST_F(Pack, ExportedGifPacksBackToTheSameFramesAndPalette) {
+    AnimationSource s = test::PatternAnimation(1, 9, 4, 3);
+    s.sequence = {0, 1, 2, 1, 1, 0};
+    s.frameWait = 12;  // 204 ms
+    s.palette[0] = PaletteWord(0, 0, 0);
+    s.palette[1] = PaletteWord(255, 255, 255);
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
+    ASSERT_EQ(Tool("export " + flx + " --gif " + Path("a.gif")).code, 0);
+    const std::string out = Path("back.flx");
+    const auto r = Tool("pack -o " + out + " " + Path("a.gif"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const AnimationHeader h = Header(out);
+    EXPECT_EQ(h.frameWait, 12);
+    const auto sequence = Block(out, h.sequenceOffset, h.sequenceLength);
+    ASSERT_GE(sequence.size(), s.sequence.size());
+    const auto store = Store(out);
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        EXPECT_EQ(StoredFrame(store, 9, 4, sequence[i]), s.frames[s.sequence[i % s.sequence.size()]]) << i;
+    }
+    auto palette = Block(flx, ReadHeaderFields(ReadBytes(flx)).paletteOffset, 32);
+    for (std::size_t i = 1; i < 32; i += 2) palette[i] &= 0xFE;
+    EXPECT_EQ(Block(out, h.paletteOffset, 32), palette);
+}
+
+// A sheet is cut into its cells left to right, top to bottom, which pack stores as frames.
+TEST_F(Pack, SheetIsCutIntoFramesLeftToRightThenTopToBottom) {
+    const Colour k{0, 0, 0}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255};
+    // 3 cells of 2 x 2 to a row, 2 rows: cell n has n + 1 red pixels, read along its rows.
+    std::vector<Colour> sheet(6 * 4, k);
+    for (int cell = 0; cell < 6; ++cell) {
+        for (int i = 0; i <= cell && i < 4; ++i) sheet[(cell / 3 * 2 + i / 2) * 6 + cell % 3 * 2 + i % 2] = cell < 4 ? r : g;
+    }
+    sheet[0] = b;
+    const std::string png = Write("sheet.png", RgbPng(6, sheet));
+    const std::string out = Path("out.flx");
+    const auto done = Tool("pack -o " + out + " --sheet 2x2 " + png + " --wait 4");
+    ASSERT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(done.out, png + ": 6 frames of 2 x 2, 3 to a row\n" + out +
+                            ": 5 frames of 2 x 2, 4-bit, sequence of 6 looping from 0, wait 4\n"
+                            "pictures that repeat an earlier one, stored once: 1\n");
+    // Colours numbered as they first appear, cell by cell: blue 0, black 1, red 2, green 3.
+    const std::vector<std::vector<std::uint8_t>> cells = {{0, 1, 1, 1}, {2, 2, 1, 1}, {2, 2, 2, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}};
+    const auto store = Store(out);
+    for (std::size_t n = 0; n < cells.size(); ++n) EXPECT_EQ(StoredFrame(store, 2, 2, n), cells[n]) << n;
+    const AnimationHeader h = Header(out);
+    EXPECT_EQ(Block(out, h.sequenceOffset, h.sequenceLength), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 4}));
+
+    const std::string gif = WriteGif(Path("in.gif"), 2, 2, {k, r}, {{0, 1, 1, 0}}, {20}, 0);
+    const auto whole = ReadBytes(gif);
+    const std::string cut = Write("cut.gif", std::vector<std::uint8_t>(whole.begin(), whole.end() - 6));
+    struct Failure {
+        std::string args;
+        int code;
+        std::string said;
+    };
+    const Failure failures[] = {
+        {"--sheet 4x2 " + png, 1, png + ": is 6 x 4, not a whole number of frames of 4 x 2"},
+        {"--sheet 2x2 " + png + " " + png, 1, "--sheet: takes one picture, the sheet; 2 given"},
+        {"--sheet 2x0 " + png, 2, "usage: flxtool"},
+        {"--sheet 2 " + png, 2, "usage: flxtool"},
+        {png + " " + gif, 1, gif + ": is a GIF; pack takes one GIF alone, in place of PNG frames"},
+        {cut, 1, cut + ": does not decode as GIF: "},
+    };
+    for (const Failure& f : failures) {
+        const auto result = Tool("pack -o " + Path("bad.flx") + " " + f.args);
+        EXPECT_EQ(result.code, f.code) << f.args;
+        EXPECT_EQ(result.err.rfind(f.code == 2 ? f.said : "flxtool: " + f.said, 0), 0u) << result.err;
+        EXPECT_FALSE(fs::exists(Path("bad.flx"))) << f.args;
+    }
 }
 
 // Any channel count is mixed to mono and any rate taken to the nearest rate code.

@@ -84,8 +84,8 @@ TEST_F(Flxtool, FramesRawIsTheStoreByteForByte) {
     EXPECT_EQ(ReadBytes(dir_ / "store.raw"), test::ExpectedStore(s));
 }
 
-// One PNG a frame, top row first, each pixel a block of N x N in its colour as the programs show
-// it (an index with no colour of the animation's is black), read back by stb_image.
+// One PNG a frame, top row first, each pixel a block of N x N in its colour at full range (an
+// index with no colour of the animation's is black), read back by stb_image.
 TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColoursAtItsScale) {
     AnimationSource odd = test::PatternAnimation(0, 5, 4, 2);
     odd.frames[1][0] = 200;  // no colour of the animation's: shown black
@@ -114,7 +114,7 @@ TEST_F(Flxtool, FramesPngDrawsEachFrameTopRowFirstInItsColoursAtItsScale) {
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const std::uint8_t index = s.frames[n][(y / c.scale) * s.width + x / c.scale];
-                    const Rgb colour = index < 16 ? ExpandPaletteWord(s.palette[index]) : Rgb{0, 0, 0};
+                    const Rgb colour = index < 16 ? ExpandPaletteWord(s.palette[index], ColourRange::Full) : Rgb{0, 0, 0};
                     const unsigned char* p = pixels + 3 * (y * w + x);
                     ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}),
                               std::vector<int>({colour.red, colour.green, colour.blue}))

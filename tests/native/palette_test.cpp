@@ -26,6 +26,28 @@ TEST(ExpandPaletteWord, SplitsGreenRedBlueAndExpandsEachPart) {
     }
 }
 
+// Shared pictures take the full range: black 0, white 255, each part's top 5 bits kept.
+TEST(ExpandPaletteWord, FullRangeRepeatsEachPartsTopBitsBelowIt) {
+    const WordCase cases[] = {
+        {0xFFFE, 255, 255, 255}, {0x0001, 0, 0, 0}, {0x07C0, 255, 0, 0}, {0xF800, 0, 255, 0}, {0x003E, 0, 0, 255},
+        {0x8000 | 0x0400 | 0x0020, 132, 132, 132},  // 16: 10000 then 100
+        {0x0800 | 0x0040 | 0x0002, 8, 8, 8},        // 1: 00001 then 000
+    };
+    for (const auto& c : cases) {
+        const Rgb colour = ExpandPaletteWord(c.word, ColourRange::Full);
+        EXPECT_EQ(colour.red, c.red) << std::hex << c.word;
+        EXPECT_EQ(colour.green, c.green) << std::hex << c.word;
+        EXPECT_EQ(colour.blue, c.blue) << std::hex << c.word;
+    }
+    for (std::uint32_t word = 0; word < 65536; word += 2) {
+        const Rgb programs = ExpandPaletteWord(static_cast<std::uint16_t>(word));
+        const Rgb full = ExpandPaletteWord(static_cast<std::uint16_t>(word), ColourRange::Full);
+        ASSERT_EQ(PaletteWord(full.red, full.green, full.blue), PaletteWord(programs.red, programs.green, programs.blue))
+            << std::hex << word;
+        ASSERT_EQ(PaletteWord(full.red, full.green, full.blue), word) << std::hex << word;
+    }
+}
+
 TEST(ReadPalette, ReadsSixteenBigEndianWordsAtTheOffset) {
     AnimationSource s = test::PatternAnimation(0, 2, 2, 2);
     s.palette.fill(0);

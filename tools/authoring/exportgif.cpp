@@ -1,11 +1,12 @@
-// The animated GIF: giflib writes it, one full frame a sequence step (fewer at the shortest waits),
-// at the programs' pace.
+// The animated GIF: giflib writes it, a frame a sequence step (fewer at the shortest waits) at the
+// programs' pace, each after the first only where it changed.
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "tools/authoring/exportshow.h"
+#include "tools/authoring/gifdelta.h"
 #include "tools/io/outputfile.h"
 
 namespace floxa::tool {
@@ -91,6 +92,7 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
     timing.TransparentColor = NO_TRANSPARENT_COLOR;
     GifClock clock(FramePeriod(show), GifSteps(show, loopSeconds));
     GifFrame frame{};
+    std::vector<std::uint8_t> shown;  // the picture the GIF shows before this frame; none at first
     while (clock.Next(frame)) {
         const std::vector<std::uint8_t> picture = ShownPicture(show, PositionAt(show, frame.step));
         std::vector<std::uint8_t> row(show.width);
@@ -101,19 +103,25 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
                                        : left - kLongestDelay >= kShortestDelay ? kLongestDelay
                                                                                 : kLongestDelay - kShortestDelay;
             left -= part;
+            // Only what changed is written, where it is smaller with what stayed see-through.
+            const GifFramePlan plan = PlanGifFrame(shown, picture, show.header.width, show.header.height, show.scale, bits);
             timing.DelayTime = static_cast<int>(part);
+            timing.TransparentColor = plan.transparent < 0 ? NO_TRANSPARENT_COLOR : plan.transparent;
             GifByteType control[4];
             EGifGCBToExtension(&timing, control);
+            const GifRect& r = plan.rect;
             if (!Put(gif, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), error) ||
-                !Put(gif, EGifPutImageDesc(gif, 0, 0, static_cast<int>(show.width), static_cast<int>(show.height),
-                                           false, nullptr),
+                !Put(gif, EGifPutImageDesc(gif, static_cast<int>(r.left), static_cast<int>(r.top),
+                                           static_cast<int>(r.width), static_cast<int>(r.height), false, nullptr),
                      error)) {
                 return false;
             }
-            for (std::uint32_t y = 0; y < show.height; ++y) {
-                ScaledRow(show, picture, y, row);
-                if (!Put(gif, EGifPutLine(gif, row.data(), static_cast<int>(show.width)), error)) return false;
+            GifFrameRows rows(plan, shown, picture, show.header.width, show.scale, bits);
+            for (std::uint32_t y = 0; y < r.height; ++y) {
+                rows.Next(row);
+                if (!Put(gif, EGifPutLine(gif, row.data(), static_cast<int>(r.width)), error)) return false;
             }
+            shown = picture;
         }
     }
     return true;

@@ -13,8 +13,10 @@
 #include "sound/adpcm.h"
 #include "tools/authoring/packframes.h"
 #include "tools/authoring/packsound.h"
+#include "tools/authoring/spritesheet.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
+#include "tools/flxtool/packimports.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/readfile.h"
 
@@ -24,29 +26,14 @@ extern const std::string_view kPackUsage =
     "flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
     "             [--start-sound A.wav] [--loop-sound B.wav] [--end-sound C.wav]\n"
     "             [--format 4|8] [--dither]\n"
-    "                             make an animation file from PNG frames and sound files;\n"
+    "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
+    "                             make an animation file from PNG frames (or one animated GIF,\n"
+    "                             or a sprite sheet of W x H frames) and sound files;\n"
     "                             OUT ends in .flx and is no input, nor a file of another kind\n";
 
 namespace {
 
 constexpr const char* kSoundOptions[3] = {"--start-sound", "--loop-sound", "--end-sound"};
-
-struct PackOptions {
-    std::string out;
-    std::vector<std::string> frames;
-    std::vector<std::uint32_t> sequence;  // entries name pictures in the order given; empty: each once
-    std::uint32_t loopStart = 0;
-    std::uint32_t wait = 10;
-    std::string sounds[3];  // start, loop, end; empty: no such clip
-    std::uint32_t format = 0;  // 4 or 8; 0: 4-bit when the frames fit it
-    bool dither = false;
-};
-
-// Why pack stops, and what the one-line error names: a picture, a sound, an option or the output.
-struct Failure {
-    std::string name, reason;
-};
-using Outcome = std::optional<Failure>;  // nothing: the step went well
 
 // Every picture's header, before any is decoded: one that cannot be a frame, or pictures whose
 // frames cannot fit in a store, are refused at the cost of reading their first bytes.
@@ -215,13 +202,19 @@ Outcome OutputIsSafe(const PackOptions& options) {
 
 int Report(const Failure& failure) { return Fail(failure.name, failure.reason); }
 
-int Make(const PackOptions& options) {
-    if (const Outcome failed = OutputIsSafe(options)) return Report(*failed);
-    PngHeader picture;
-    if (const Outcome failed = ReadPictureHeaders(options, picture)) return Report(*failed);
-    if (const Outcome failed = StoreCanFit(options, picture)) return Report(*failed);
+int Make(const PackOptions& given) {
+    if (const Outcome failed = OutputIsSafe(given)) return Report(*failed);
+    PackOptions options = given;
     std::vector<Picture> pictures;
-    if (const Outcome failed = ReadPictures(options, pictures)) return Report(*failed);
+    std::vector<std::string> notes;
+    bool imported = false;
+    if (const Outcome failed = ReadImport(options, pictures, notes, imported)) return Report(*failed);
+    if (!imported) {
+        PngHeader picture;
+        if (const Outcome failed = ReadPictureHeaders(options, picture)) return Report(*failed);
+        if (const Outcome failed = StoreCanFit(options, picture)) return Report(*failed);
+        if (const Outcome failed = ReadPictures(options, pictures)) return Report(*failed);
+    }
     PackedFrames packed;
     std::string error;
     if (!PackFrames(pictures, options.dither, packed, error)) return Fail(options.out, error);
@@ -231,7 +224,6 @@ int Make(const PackOptions& options) {
         return Fail(options.out, std::to_string(packed.frames.size()) + " different frames; a file holds at most 256");
     }
     // What pack did is said once the file is written: not before an error that refuses the input.
-    std::vector<std::string> notes;
     if (packed.coloursBefore != 0) {
         notes.push_back("quantized " + std::to_string(packed.coloursBefore) + " colours to 16 (" +
                         (options.dither ? "dithered" : "without dithering") + ")");
@@ -298,6 +290,13 @@ int Pack(Invocation& invocation) {
     const auto number = [](std::uint32_t max, std::uint32_t& value) {
         return [max, &value](std::string_view text) { return ParseNumber(text, max, value); };
     };
+    // The GIF's own pace and loop stand where the command line gives none.
+    const auto given = [](bool& flag, auto take) {
+        return [&flag, take](std::string_view text) {
+            flag = true;
+            return take(text);
+        };
+    };
     const auto sound = [&](int clip) {
         return [&options, clip](std::string_view path) {
             options.sounds[clip] = path;
@@ -314,8 +313,11 @@ int Pack(Invocation& invocation) {
              return true;
          }},
         {"--sequence", true, [&](std::string_view list) { return ParseList(list, 65535, options.sequence); }},
-        {"--loop-start", true, number(65535, options.loopStart)},
-        {"--wait", true, number(65535, options.wait)},
+        {"--loop-start", true, given(options.loopStartGiven, number(65535, options.loopStart))},
+        {"--wait", true, given(options.waitGiven, number(65535, options.wait))},
+        {"--sheet", true, [&](std::string_view size) {
+             return ParseFrameSize(size, options.sheetWidth, options.sheetHeight);
+         }},
         {"--format", true, [&](std::string_view n) {
              return ParseNumber(n, 8, options.format) && (options.format == 4 || options.format == 8);
          }},

@@ -58,7 +58,7 @@ std::vector<std::uint8_t> FramePixels(std::span<const std::uint8_t> store, const
 
 std::vector<Rgb> PictureColours(const AnimationHeader& header, std::span<const std::uint8_t> file,
                                 std::span<const std::uint8_t> store) {
-    const auto colours = ReadPalette(header, file);
+    const auto colours = ReadPalette(header, file, ColourRange::Full);
     // Indices above 15 have no colour of the animation's; the programs show them black. Only a
     // store that holds them needs the longer table.
     const bool beyond = std::any_of(store.begin(), store.end(), [](std::uint8_t p) { return p > 15; });

@@ -55,6 +55,15 @@ hyperfine --warmup 1 --runs 5 \
   "$pack" \
   "$tool export $work/art.flx --gif $work/art.gif" \
   "$tool export $work/art.flx --video $work/art.mp4 --seconds 10"
+# The GIF's size beside what gifsicle -O3 makes of it (the best-known optimiser, and slower) and
+# ffmpeg's default and palettegen GIFs of the same frames.
+ffmpeg -v error -y -framerate 25 -i "$art/frame%03d.png" \
+  -vf "split[a][b];[a]palettegen=max_colors=16[p];[b][p]paletteuse=dither=none" "$work/palette.gif"
+hyperfine --warmup 1 --runs 5 "gifsicle -O3 $work/art.gif -o $work/gifsicle.gif"
+for gif in art gifsicle ffmpeg palette; do
+  printf '%-9s %8d bytes\n' "$gif.gif" "$(stat -c %s "$work/$gif.gif")"
+done
+echo "flxtool's GIF is $(( $(stat -c %s "$work/art.gif") * 1000 / $(stat -c %s "$work/gifsicle.gif") )) / 1000 of gifsicle -O3's"
 
 # Frame and clip decoding in the 32-bit Windows build under Wine, each beside msvcrt's memcpy in
 # the same process (Google Benchmark is not built for mingw: the programs time themselves). The
