@@ -21,6 +21,9 @@ constexpr char kUsageText[] =
     "       flxtool frames FILE --png DIR [--scale N]\n"
     "                                    write one PNG per frame in the animation's colours, each\n"
     "                                    pixel as N x N (1 to 64)\n"
+    "       flxtool sheet FILE OUT.png [--scale N]\n"
+    "                                    a contact sheet: every stored frame with its number, and the\n"
+    "                                    sequence under them with its loop point marked\n"
     "       flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw]\n"
     "                                    decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
     "                                    at the rates such a device would be opened with\n"
@@ -30,9 +33,11 @@ constexpr char kUsageText[] =
     "                    [--format 4|8] [--dither]\n"
     "                                    make an animation file from PNG frames and sound files;\n"
     "                                    OUT ends in .flx and is no input, nor a file of another kind\n"
-    "       flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--scale N] [--seconds N]\n"
+    "       flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--html OUT.html]\n"
+    "                           [--scale N] [--seconds N]\n"
     "                                    an animated GIF, or a video with the sound as the programs\n"
-    "                                    play it, the loop clip for N seconds (default 10)\n";
+    "                                    play it, the loop clip for N seconds (default 10), or a page\n"
+    "                                    that plays it with its sound and loads nothing else\n";
 #else
     "pack and export are in the Linux build of flxtool only.\n";
 #endif
@@ -146,6 +151,7 @@ int Run(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string_view command = argv[1];
     const std::string name = argv[2];
+    if (command == "sheet") return SheetCommand(argc, argv);
 #if FLXTOOL_MAKER
     if (command == "pack") {
         PackOptions packOptions;

@@ -90,6 +90,8 @@ struct SoundOptions {
     bool raw = false;
 };
 int Sound(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options);
+// flxtool sheet FILE OUT.png [--scale N], its command line read by itself.
+int SheetCommand(int argc, char** argv);
 
 #if FLXTOOL_MAKER
 // pack and export stand on Debian's image, sound and GIF libraries and on the ffmpeg program,
@@ -108,7 +110,7 @@ bool ParsePackOptions(int argc, char** argv, PackOptions& options);
 int Pack(const PackOptions& options);
 
 struct ExportOptions {
-    std::string gif, video;
+    std::string gif, video, html;
     std::uint32_t scale = 1;
     std::uint32_t seconds = 10;  // of the loop clip, and of the loop part where a GIF needs it
 };

@@ -81,6 +81,8 @@ bool ParseExportOptions(int argc, char** argv, ExportOptions& options) {
             options.gif = argv[++i];
         } else if (arg == "--video") {
             options.video = argv[++i];
+        } else if (arg == "--html") {
+            options.html = argv[++i];
         } else if (arg == "--scale") {
             if (!ParseNumber(argv[++i], kMaxScale, options.scale) || options.scale == 0) return false;
         } else if (arg == "--seconds") {
@@ -89,7 +91,7 @@ bool ParseExportOptions(int argc, char** argv, ExportOptions& options) {
             return false;
         }
     }
-    return !options.gif.empty() || !options.video.empty();
+    return !options.gif.empty() || !options.video.empty() || !options.html.empty();
 }
 #endif
 

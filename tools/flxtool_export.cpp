@@ -1,6 +1,7 @@
 // flxtool export: an animation as an animated GIF or as a video with its sound, for sharing.
 #include <algorithm>
 
+#include "tools/exportpage.h"
 #include "tools/exportshow.h"
 #include "tools/flxtool.h"
 #include "tools/pixelscale.h"
@@ -45,6 +46,7 @@ int Export(const std::string& name, std::span<const std::uint8_t> file, const Ex
     if (!options.video.empty() && !WriteVideo(show, file, options.seconds, options.video, error)) {
         return Fail(options.video, error);
     }
+    if (!options.html.empty() && !WritePage(show, file, name, options.html, error)) return Fail(options.html, error);
     return kOk;
 }
 
