@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "tools/digitfont.h"
-#include "tools/flxtool.h"
 #include "tools/pixelscale.h"
 
 namespace floxa::tool {
@@ -80,41 +79,37 @@ std::optional<SheetLayout> LayOutSheet(std::uint32_t width, std::uint32_t height
     return layout;
 }
 
-std::optional<SheetPicture> DrawContactSheet(const AnimationHeader& header, const FrameGeometry& geometry,
-                                             std::span<const std::uint8_t> store, std::span<const Rgb> colours,
-                                             std::span<const std::uint8_t> sequence, std::uint32_t scale,
-                                             std::string& error) {
-    auto layout = LayOutSheet(header.width, header.height, geometry.frameCount,
-                              static_cast<std::uint32_t>(sequence.size()), scale, error);
+std::optional<SheetPicture> DrawContactSheet(const SheetSource& source, std::uint32_t scale, std::string& error) {
+    auto layout = LayOutSheet(source.width, source.height, source.frameCount,
+                              static_cast<std::uint32_t>(source.sequence.size()), scale, error);
     if (!layout) return std::nullopt;
     SheetPicture sheet;
     sheet.layout = *layout;
-    sheet.colours.assign(colours.begin(), colours.begin() + std::min<std::size_t>(colours.size(), kSheetBlack));
+    sheet.colours.assign(source.colours.begin(),
+                         source.colours.begin() + std::min<std::size_t>(source.colours.size(), kSheetBlack));
     sheet.colours.resize(kSheetBlack, Rgb{0, 0, 0});
     sheet.colours.insert(sheet.colours.end(), std::begin(kOwnColours), std::end(kOwnColours));
-    const std::uint64_t size = std::uint64_t{layout->width} * layout->height;
-    std::vector<std::uint8_t> pixels;
-    if (!TryResize(pixels, size)) return error = "a contact sheet of " + std::to_string(size) + " pixels does not fit in memory", std::nullopt;
-    sheet.pixels = std::move(pixels);
-    std::fill(sheet.pixels.begin(), sheet.pixels.end(), kSheetBackground);
+    // At most half a gigabyte, by the layout's limits.
+    sheet.pixels.assign(std::size_t{layout->width} * layout->height, kSheetBackground);
 
     const std::uint32_t w = layout->frameWidth, h = layout->frameHeight;
-    for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
+    for (std::uint32_t n = 0; n < source.frameCount; ++n) {
         const SheetPoint at = layout->FrameAt(n);
         Fill(sheet, at.x - 1, at.y - 1, w + 2, h + 2, kSheetEdge);
-        const auto picture = FramePixels(store, header, geometry, n);
+        const auto picture = source.picture(n);
         for (std::uint32_t y = 0; y < h; ++y) {
-            const std::uint8_t* source = &picture[std::size_t{y / scale} * header.width];
+            const std::uint8_t* from = &picture[std::size_t{y / scale} * source.width];
             std::uint8_t* row = &sheet.pixels[std::size_t{at.y + y} * layout->width + at.x];
             for (std::uint32_t x = 0; x < w; ++x) {
-                const std::uint8_t index = source[x / scale];
+                const std::uint8_t index = from[x / scale];
                 row[x] = index < kSheetBlack ? index : kSheetBlack;
             }
         }
         DrawNumber(sheet.pixels, layout->width, at.x - 1, at.y + h + 1 + kLabelGap, n, kTextSize, kSheetText);
     }
 
-    const std::uint32_t loopStart = header.loopStart;
+    const auto sequence = source.sequence;
+    const std::uint32_t loopStart = source.loopStart;
     for (std::uint32_t i = 0; i < sequence.size(); ++i) {
         const SheetPoint at = layout->EntryAt(i);
         Fill(sheet, at.x, at.y, kEntryBoxWidth, kEntryBoxHeight, kSheetEdge);

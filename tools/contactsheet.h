@@ -9,13 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "anim/animfile.h"
-#include "anim/frames.h"
 #include "tools/indexedpng.h"
 
 namespace floxa::tool {
@@ -59,10 +58,16 @@ struct SheetPicture {
     std::vector<std::uint8_t> pixels;  // layout.width x layout.height, top row first
 };
 
-// `colours` are the animation's as exports show them (16, or 256 of which those above 15 black).
-std::optional<SheetPicture> DrawContactSheet(const AnimationHeader& header, const FrameGeometry& geometry,
-                                             std::span<const std::uint8_t> store, std::span<const Rgb> colours,
-                                             std::span<const std::uint8_t> sequence, std::uint32_t scale,
-                                             std::string& error);
+// What the sheet shows of an animation.
+struct SheetSource {
+    std::uint32_t width = 0, height = 0, frameCount = 0;
+    // Stored frame n as width x height indices, top row first.
+    std::function<std::vector<std::uint8_t>(std::uint32_t n)> picture;
+    std::span<const Rgb> colours;  // as exports show them: 16, or 256 of which those above 15 black
+    std::span<const std::uint8_t> sequence;
+    std::uint32_t loopStart = 0;
+};
+
+std::optional<SheetPicture> DrawContactSheet(const SheetSource& source, std::uint32_t scale, std::string& error);
 
 }  // namespace floxa::tool

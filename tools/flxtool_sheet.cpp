@@ -24,9 +24,17 @@ int Sheet(const std::string& name, std::span<const std::uint8_t> file, const std
     FrameGeometry geometry;
     std::vector<std::uint8_t> store;
     if (!BuildStore(name, file, header, geometry, store)) return kFailed;
+    const std::vector<Rgb> colours = PictureColours(header, file, store);
+    SheetSource source;
+    source.width = header.width;
+    source.height = header.height;
+    source.frameCount = geometry.frameCount;
+    source.picture = [&](std::uint32_t n) { return FramePixels(store, header, geometry, n); };
+    source.colours = colours;
+    source.sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
+    source.loopStart = header.loopStart;
     std::string error;
-    const auto sheet = DrawContactSheet(header, geometry, store, PictureColours(header, file, store),
-                                        file.subspan(header.sequenceOffset, header.sequenceLength), scale, error);
+    const auto sheet = DrawContactSheet(source, scale, error);
     if (!sheet) return Fail(name, error);
     const auto png = EncodeIndexedPng(sheet->layout.width, sheet->layout.height, sheet->colours, sheet->pixels);
     if (png.empty()) return Fail(out, "does not fit in memory");
