@@ -1,7 +1,6 @@
 #include "tools/contactsheet.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "tools/digitfont.h"
 #include "tools/pixelscale.h"
@@ -48,7 +47,7 @@ std::optional<SheetLayout> LayOutSheet(std::uint32_t width, std::uint32_t height
     layout.cellWidth = std::max(layout.frameWidth + 2, NumberWidth(frameCount - 1, kTextSize) + 2);
     layout.cellHeight = layout.frameHeight + 2 + kLabelGap + kTextHeight;
     // As near a square of frames as the width allows.
-    const auto square = static_cast<std::uint32_t>(std::ceil(std::sqrt(double(frameCount))));
+    const std::uint32_t square = CeilingSquareRoot(frameCount);
     const std::uint64_t cellStep = std::uint64_t{layout.cellWidth} + kGap;
     layout.columns = static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>((65535 - 2 * kMargin + kGap) / cellStep, 1, square));

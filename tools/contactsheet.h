@@ -27,6 +27,14 @@ inline constexpr std::uint32_t kSheetColours = 21;
 inline constexpr std::uint32_t kEntriesPerLine = 32;
 inline constexpr std::uint32_t kTextSize = 2;  // a font pixel's side
 
+// The smallest n with n x n at least `count`: the columns of a grid of `count` as near a square as
+// can be. In integers: flxtool.exe's imports are held to the functions Windows XP has.
+constexpr std::uint32_t CeilingSquareRoot(std::uint32_t count) {
+    std::uint32_t n = 0;
+    while (std::uint64_t{n} * n < count) ++n;
+    return n;
+}
+
 struct SheetPoint {
     std::uint32_t x, y;
 };

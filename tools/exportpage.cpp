@@ -1,9 +1,9 @@
 #include "tools/exportpage.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
+#include "tools/contactsheet.h"
 #include "tools/flxtool.h"
 #include "tools/outputfile.h"
 #include "tools/pagetemplate.h"
@@ -36,7 +36,7 @@ void Replace(std::string& text, const std::string& mark, const std::string& with
 // n / columns.
 bool DrawSpriteSheet(const Show& show, PagePlan& plan, std::string& error) {
     const std::uint32_t w = show.header.width, h = show.header.height, count = show.geometry.frameCount;
-    const auto square = static_cast<std::uint32_t>(std::ceil(std::sqrt(double(count))));
+    const std::uint32_t square = CeilingSquareRoot(count);
     plan.columns = std::clamp<std::uint32_t>(65535 / w, 1, square);
     const std::uint64_t width = std::uint64_t{plan.columns} * w;
     const std::uint64_t height = std::uint64_t{(count + plan.columns - 1) / plan.columns} * h;
