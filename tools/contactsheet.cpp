@@ -39,9 +39,8 @@ std::optional<SheetLayout> LayOutSheet(std::uint32_t width, std::uint32_t height
     const auto frameWidth = ScaledSize(width, scale), frameHeight = ScaledSize(height, scale);
     const std::string tooLarge = "a contact sheet of frames of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " scaled by " + std::to_string(scale);
-    if (!frameWidth || !frameHeight || frameCount == 0 || sequenceLength == 0) {
-        return error = tooLarge + " passes 65535 pixels", std::nullopt;
-    }
+    if (frameCount == 0 || sequenceLength == 0) return error = "has no frames to show", std::nullopt;
+    if (!frameWidth || !frameHeight) return error = tooLarge + " passes 65535 pixels", std::nullopt;
     layout.frameWidth = *frameWidth;
     layout.frameHeight = *frameHeight;
     layout.cellWidth = std::max(layout.frameWidth + 2, NumberWidth(frameCount - 1, kTextSize) + 2);
