@@ -175,6 +175,9 @@ TEST_F(Page, IsTitledByTheNameAloneAsText) {
     EXPECT_EQ(data.text.find(dir_.string()), std::string::npos);
     EXPECT_EQ(data.text.find("<i>"), std::string::npos);
     EXPECT_NE(data.text.find("const flx = {\"width\":4,"), std::string::npos);
+    // A name in another script reaches the title as it is, in the page's UTF-8.
+    const PageData named = Export(Write("踊る.flx", WriteAnimation(test::PatternAnimation(0, 4, 4, 2))));
+    EXPECT_NE(named.text.find("<title>踊る</title>"), std::string::npos);
 }
 
 // A name that is no page, or frames too many for the sprite sheet: one line, exit 1, nothing

@@ -42,6 +42,14 @@ PLAY_SECONDS = 2.2
 # the one read here are read a moment apart.
 TICK_EDGE_MS = 3
 
+# True once the pictures have run for the given seconds from the first clip's start (from the click when
+# no clip plays, the page then keeping time by the wall clock).
+PLAYED_FOR = """(() => {
+  const log = window.__flx, started = log.voices.find((v) => v.call === "start");
+  const last = log.paints[log.paints.length - 1];
+  return last !== undefined && last.at - (started ? started.when : log.clicks[0]) >= %f;
+})()"""
+
 # Runs in the page before its script: notes what the page asks of Web Audio and the canvas.
 INSTRUMENT = r"""
 (() => {
@@ -184,6 +192,7 @@ class DevTools:
         while True:
             piece = self.into.read(65536)
             if not piece:
+                self.into.close()
                 with self.lock:
                     self.replies[None] = True
                     self.lock.notify_all()
@@ -305,7 +314,9 @@ class PageInBrowser(unittest.TestCase):
             before = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
             tools.click("#play")
             tools.wait_for("!document.getElementById('stop').disabled", "the stop button")
-            time.sleep(PLAY_SECONDS)
+            # Played for PLAY_SECONDS on the page's own clock: an audio device may take a while to
+            # start, and the pictures rightly wait for the sound.
+            tools.wait_for(PLAYED_FOR % PLAY_SECONDS, "%.1f s of playing" % PLAY_SECONDS)
             tools.click("#stop")
             tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
             after = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
