@@ -12,7 +12,7 @@ mouse events through the browser's input, as a user's click. Then:
   that hands the sound over to the loop clip;
 - the clips are those `flxtool sound --device-accepts 44100 --raw` decodes, scheduled as the
   programs play them: the start clip at once, the loop clip looped from the hand-over tick, both cut
-  off on stop and the end clip played from then on.
+  off on stop and the end clip played from then on; and played again, the same once more.
 The frames are read from `flxtool frames --png`, decoded here with zlib.
 
 usage: page_browser_test.py FLXTOOL MAKEPAGEFIXTURE
@@ -320,6 +320,12 @@ class PageInBrowser(unittest.TestCase):
             tools.click("#stop")
             tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
             after = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
+            # Played again, as a window opened anew: the same clips from the start.
+            tools.click("#play")
+            tools.wait_for("!document.getElementById('stop').disabled", "the stop button again")
+            tools.click("#stop")
+            tools.wait_for("!document.getElementById('play').disabled", "the end of the second end clip")
+            again = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
             with tools.lock:
                 events = list(tools.events)
         finally:
@@ -327,7 +333,7 @@ class PageInBrowser(unittest.TestCase):
         requests = [e["params"]["request"]["url"] for e in events if e.get("method") == "Network.requestWillBeSent"]
         errors = [e["params"] for e in events if e.get("method") == "Runtime.exceptionThrown" or
                   (e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error")]
-        return url, before, after, requests, errors
+        return url, before, after, again, requests, errors
 
     def expected_frame(self, ticks, hand_over):
         """The stored frame the programs' window shows once `ticks` ticks have passed."""
@@ -344,7 +350,7 @@ class PageInBrowser(unittest.TestCase):
             with self.subTest(kind=case["kind"]):
                 page, frames, clips = self.make(case["kind"])
                 self.assertEqual(set(clips), set(case["clips"]))
-                url, before, after, requests, errors = self.play(page)
+                url, before, after, again, requests, errors = self.play(page)
                 self.assertEqual(errors, [])
                 self.assertTrue(requests, "Chromium noted no request at all")
                 self.assertEqual([r for r in requests if r != url and not r.startswith("data:")], [],
@@ -390,6 +396,13 @@ class PageInBrowser(unittest.TestCase):
                     self.assertTrue(0 <= starts[0]["when"] - starts[0]["at"] < 0.2, "the start clip starts at once")
                     if "loop" in played:
                         self.assertAlmostEqual(starts[1]["when"], t0 + hand_over * PERIOD_MS / 1000, delta=1e-6)
+
+                # Played again: one audio context still, the same clips in the same order.
+                self.assertEqual(again["contexts"], after["contexts"])
+                replayed = [v for v in again["voices"][len(after["voices"]):] if v["call"] == "start"]
+                self.assertEqual([(v["samples"], v["loop"]) for v in replayed],
+                                 [(v["samples"], v["loop"]) for v in starts])
+                self.assertTrue(all(v["when"] > (stopped_at or 0) for v in replayed))
 
                 # Pictures: each the frame of its time; the last one after the end clip is frame 0.
                 playing = paints[:-1]
