@@ -39,8 +39,8 @@ RATE = 44100
 WAIT_SECONDS = 60
 PLAY_SECONDS = 2.2
 # A picture painted this close to a tick may show the frame of either side: the page's clock and
-# the one read here are read a moment apart.
-TICK_EDGE_MS = 3
+# the one read here are read a moment apart, and the audio clock moves in steps of 128 samples.
+TICK_EDGE_MS = 6
 
 # True once the pictures have run for the given seconds from the first clip's start (from the click when
 # no clip plays, the page then keeping time by the wall clock).
