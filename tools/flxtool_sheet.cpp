@@ -17,8 +17,6 @@ bool EndsWithPng(std::string_view name) {
     return end == ".png";
 }
 
-}  // namespace
-
 int Sheet(const std::string& name, std::span<const std::uint8_t> file, const std::string& out, std::uint32_t scale) {
     AnimationHeader header;
     FrameGeometry geometry;
@@ -40,6 +38,8 @@ int Sheet(const std::string& name, std::span<const std::uint8_t> file, const std
     if (png.empty()) return Fail(out, "does not fit in memory");
     return WriteOutputFile(out, png, error) ? kOk : Fail(out, error);
 }
+
+}  // namespace
 
 int SheetCommand(int argc, char** argv) {
     std::uint32_t scale = 1;
