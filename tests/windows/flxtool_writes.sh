@@ -19,6 +19,9 @@ mkdir "$dir/clips"
 printf 'earlier' >"$dir/clips/start.wav"
 "$run" "$tool" sound "$demo" --out "$dir/clips" >/dev/null
 [ "$(head -c 4 "$dir/clips/start.wav")" = RIFF ] || fail "start.wav was not replaced by a WAV file"
+printf 'earlier' >"$dir/sheet.png"
+"$run" "$tool" sheet "$demo" "$dir/sheet.png" --scale 2 >/dev/null
+[ "$(head -c 4 "$dir/sheet.png" | tail -c 3)" = PNG ] || fail "sheet.png was not replaced by a PNG file"
 
 # The names a failed write would leave: dot files beside the outputs.
 left=$(find "$dir" -name '.*' -type f)

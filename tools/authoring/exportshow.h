@@ -13,6 +13,7 @@
 
 #include "anim/animfile.h"
 #include "anim/frames.h"
+#include "tools/devices/silentdevice.h"
 #include "tools/io/indexedpng.h"
 
 namespace floxa::tool {
@@ -39,6 +40,11 @@ std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t position)
 
 // Row `y` of `picture` scaled, `y` counted in scaled rows; `row` holds show.width indices.
 void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uint32_t y, std::span<std::uint8_t> row);
+
+// The tick, counted from 1, that only starts the loop clip and steps no frame: the first one after
+// the start clip's completion; kNoHandOver when no completion comes.
+inline constexpr std::uint64_t kNoHandOver = UINT64_MAX;
+std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period);
 
 // false with the reason, in the words of the one-line error.
 bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error);

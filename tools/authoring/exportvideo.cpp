@@ -26,19 +26,16 @@ extern char** environ;
 
 namespace floxa::tool {
 
+std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
+    if (!end.comes) return kNoHandOver;
+    return std::uint64_t{end.samples} * 1000 / (std::uint64_t{period} * end.rate) + 1;
+}
+
 namespace {
 
 // Every clip at one rate that every clip rate reaches by the programs' own negotiation, so the
 // track is what a device of that one rate would play.
 constexpr std::uint32_t kTrackRate = 44100;
-
-// The tick, counted from 1, that only starts the loop clip and steps no frame: the first one after
-// the start clip's completion.
-constexpr std::uint64_t kNoHandOver = UINT64_MAX;
-std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
-    if (!end.comes) return kNoHandOver;
-    return std::uint64_t{end.samples} * 1000 / (std::uint64_t{period} * end.rate) + 1;
-}
 
 struct SoundTrack {
     std::vector<std::uint8_t> pcm;

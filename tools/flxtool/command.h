@@ -48,9 +48,11 @@ int Usage();
 int Info(Invocation& invocation);
 int Check(Invocation& invocation);
 int Frames(Invocation& invocation);
+int Sheet(Invocation& invocation);
 int Sound(Invocation& invocation);
 int Pack(Invocation& invocation);
 int Export(Invocation& invocation);
-extern const std::string_view kInfoUsage, kCheckUsage, kFramesUsage, kSoundUsage, kPackUsage, kExportUsage;
+extern const std::string_view kInfoUsage, kCheckUsage, kFramesUsage, kSheetUsage, kSoundUsage, kPackUsage,
+    kExportUsage;
 
 }  // namespace floxa::tool

@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"info", Info, kInfoUsage, false},
     {"check", Check, kCheckUsage, false},
     {"frames", Frames, kFramesUsage, false},
+    {"sheet", Sheet, kSheetUsage, false},
     {"sound", Sound, kSoundUsage, false},
     {"pack", Pack, kPackUsage, true},
     {"export", Export, kExportUsage, true},

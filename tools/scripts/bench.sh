@@ -54,7 +54,9 @@ hyperfine --warmup 1 --runs 5 \
   "ffmpeg -v error -y -framerate 25 -i $art/frame%03d.png $work/ffmpeg.gif" \
   "$pack" \
   "$tool export $work/art.flx --gif $work/art.gif" \
-  "$tool export $work/art.flx --video $work/art.mp4 --seconds 10"
+  "$tool export $work/art.flx --video $work/art.mp4 --seconds 10" \
+  "$tool export $work/art.flx --html $work/art.html" \
+  "$tool sheet $work/art.flx $work/art-sheet.png"
 # The GIF's size beside what gifsicle -O3 makes of it (the best-known optimiser, and slower) and
 # ffmpeg's default and palettegen GIFs of the same frames.
 ffmpeg -v error -y -framerate 25 -i "$art/frame%03d.png" \

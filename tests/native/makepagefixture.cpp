@@ -1,0 +1,35 @@
+// Writes the animations that the page test plays in Chromium: four frames of 8 x 6 that differ in
+// every pixel, a sequence 3, 1, 2, 0, 2 looping from its third entry (so the first picture, frame
+// 0 of the store, is none of the sequence's first ones) at a wait of 6 (102 ms), and the clips
+// the kind asks for:
+//   full     start (0.26 s), loop (0.3 s) and end (0.2 s) clips
+//   nostart  loop and end clips without a start clip, which the programs never play
+//   noloop   start and end clips only
+#include <cstdio>
+#include <string>
+
+#include "sound/adpcm.h"
+#include "tests/support/fixtures.h"
+
+int main(int argc, char** argv) {
+    using namespace floxa;
+    const std::string kind = argc == 3 ? argv[2] : "";
+    if (kind != "full" && kind != "nostart" && kind != "noloop") {
+        std::fputs("usage: makepagefixture OUT.flx full|nostart|noloop\n", stderr);
+        return 2;
+    }
+    AnimationSource s = test::PatternAnimation(0, 8, 6, 4);
+    s.sequence = {3, 1, 2, 0, 2};
+    s.loopStart = 2;
+    s.frameWait = 6;
+    // One coder state from clip to clip, as the programs decode them.
+    AdpcmState state;
+    constexpr std::uint32_t kRate = 7800;  // rate code 2
+    const auto clip = [&](double hz, double seconds) {
+        return ClipSource{EncodeAdpcm(state, test::Tone(hz, seconds, kRate)), 2};
+    };
+    if (kind != "nostart") s.startClip = clip(440, 0.26);
+    if (kind != "noloop") s.loopClip = clip(660, 0.3);
+    s.endClip = clip(330, 0.2);
+    return WriteFileBytes(argv[1], EncodeAnimation(s)) ? 0 : 1;
+}

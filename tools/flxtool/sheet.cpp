@@ -1,0 +1,69 @@
+// flxtool sheet: the contact sheet of an animation as one PNG, for looking at rather than reading.
+#include <string_view>
+#include <vector>
+
+#include "tools/flxtool/args.h"
+#include "tools/flxtool/command.h"
+#include "tools/io/contactsheet.h"
+#include "tools/io/framestore.h"
+#include "tools/io/outputfile.h"
+#include "tools/io/pixelscale.h"
+#include "tools/io/readfile.h"
+
+namespace floxa::tool {
+
+extern const std::string_view kSheetUsage =
+    "flxtool sheet FILE OUT.png [--scale N]\n"
+    "                             a contact sheet: every stored frame with its number, and the\n"
+    "                             sequence under them with its loop point marked\n";
+
+namespace {
+
+bool EndsWithPng(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".png";
+}
+
+int Write(const std::string& name, std::span<const std::uint8_t> file, const std::string& out, std::uint32_t scale) {
+    AnimationHeader header;
+    FrameGeometry geometry;
+    std::vector<std::uint8_t> store;
+    std::string error;
+    if (!BuildStore(file, header, geometry, store, error)) return Fail(name, error);
+    const std::vector<Rgb> colours = PictureColours(header, file, store);
+    SheetSource source;
+    source.width = header.width;
+    source.height = header.height;
+    source.frameCount = geometry.frameCount;
+    source.picture = [&](std::uint32_t n) { return FramePixels(store, header, geometry, n); };
+    source.colours = colours;
+    source.sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
+    source.loopStart = header.loopStart;
+    const auto sheet = DrawContactSheet(source, scale, error);
+    if (!sheet) return Fail(name, error);
+    const auto png = EncodeIndexedPng(sheet->layout.width, sheet->layout.height, sheet->colours, sheet->pixels);
+    if (png.empty()) return Fail(out, "does not fit in memory");
+    return WriteOutputFile(out, png, error) ? kOk : Fail(out, error);
+}
+
+}  // namespace
+
+int Sheet(Invocation& invocation) {
+    std::uint32_t scale = 1;
+    const Option table[] = {
+        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; }},
+    };
+    std::vector<std::string> operands;
+    if (!ParseOptions(invocation.words, table, operands) || operands.size() != 2) return Usage();
+    invocation.subject = operands[0];
+    const std::string& out = operands[1];
+    // A slip of the arguments must not write a picture over the animation or anything else.
+    if (!EndsWithPng(out)) return Fail(out, "names no .png file; the contact sheet is a PNG");
+    FileBytes bytes;
+    if (const int failed = ReadSubject(invocation, bytes)) return failed;
+    return Write(invocation.subject, bytes, out, scale);
+}
+
+}  // namespace floxa::tool
