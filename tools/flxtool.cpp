@@ -9,6 +9,9 @@
 #include "anim/animfile.h"
 #include "anim/frames.h"
 #include "tools/pixelscale.h"
+#if FLXTOOL_PLAY
+#include "sdl/player.h"
+#endif
 
 namespace floxa::tool {
 
@@ -24,6 +27,10 @@ constexpr char kUsageText[] =
     "       flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw]\n"
     "                                    decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
     "                                    at the rates such a device would be opened with\n"
+#if FLXTOOL_PLAY
+    "       flxtool play FILE [--scale N] [--seconds N] [--mute]\n"
+    "                                    play it in a window with its sound (Linux only)\n"
+#endif
 #if FLXTOOL_MAKER
     "       flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
     "                    [--start-sound A.wav] [--loop-sound B.wav] [--end-sound C.wav]\n"
@@ -143,6 +150,9 @@ bool ParseSoundOptions(int argc, char** argv, SoundOptions& options) {
 }
 
 int Run(int argc, char** argv) {
+#if FLXTOOL_PLAY
+    if (argc >= 2 && std::string_view(argv[1]) == "play") return sdl::PlayCommand(argc - 2, argv + 2);
+#endif
     if (argc < 3) return Usage();
     const std::string_view command = argv[1];
     const std::string name = argv[2];
