@@ -39,9 +39,6 @@ void OnSignal(int) {
     [[maybe_unused]] const ssize_t n = write(wakeWrite, &q, 1);
 }
 
-// XScreenSaver may take its window away before the hack has gone: what fails then is of no matter.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 std::uint64_t NowMs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -140,7 +137,6 @@ int Main(int argc, char** argv) {
         CloseHackWindow(hack->window);
         return 1;
     }
-    XSetErrorHandler(IgnoreXError);
 
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return 1;

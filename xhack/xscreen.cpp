@@ -12,6 +12,10 @@ namespace floxa::xhack {
 
 namespace {
 
+// A window that another client owns may go at any moment, XScreenSaver's as it ends the hack, and
+// an id may name none: what fails then is answered where it is asked, never by ending the program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 int Shift(unsigned long mask) { return mask ? std::countr_zero(mask) : 0; }
 
 // The screen's DPI from its size in millimetres, as X reports it; 96 when it reports none.
@@ -48,6 +52,7 @@ bool OpenHackWindow(HackWindow& w, const HackOptions& options, const sdl::Loaded
         error = "cannot open the display";
         return false;
     }
+    XSetErrorHandler(IgnoreXError);
     const int screen = DefaultScreen(w.display);
     if (options.target == Target::Window) {
         w.window = options.window;

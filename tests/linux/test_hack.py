@@ -1,0 +1,200 @@
+"""floxa-troupe, the troupe as an XScreenSaver hack: in a window of ours named by -window-id, and
+in the real XScreenSaver on an Xvfb of the test's own, activated and deactivated by
+xscreensaver-command. Figures are read back from the screen: whole, none touching, and gone with
+the hack.
+
+usage: test_hack.py FLOXA_TROUPE MAKEFIXTURE"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from linux_support import e2e_support, figures, make_fixture
+
+HACK, MAKEFIXTURE = map(os.path.abspath, sys.argv[1:3])
+TMP = e2e_support.temporary_folder("floxa_hack_")
+os.chmod(TMP, 0o755)  # XScreenSaver runs as another user when the test runs as root
+# The saver fixture: 24 x 16 figures each of one bright colour on black. The displays here are
+# of 100 DPI, where figures grow by 1.
+FIGURE = (24, 16)
+
+
+def hack_processes(marker):
+    """Pids of the running processes whose command line holds `marker` (our fixture's path)."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                cmdline = f.read().decode(errors="replace")
+            with open(f"/proc/{pid}/stat") as f:
+                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except OSError:
+            continue
+        if marker in cmdline and not zombie:
+            found.append(int(pid))
+    return found
+
+
+def screen_of(name):
+    """e2e_support's screen helper on another display than the tests' own."""
+    saved = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = name
+    try:
+        return e2e_support.Screen()
+    finally:
+        os.environ["DISPLAY"] = saved or ""
+
+
+def wait_until(check, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = check()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(0.05)
+
+
+class WindowIdTest(unittest.TestCase):
+    """The hack paints into a window that another program owns and names by its id."""
+
+    def test_paints_figures_into_our_window(self):
+        from Xlib import X, display
+        flx = make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "window.flx"))
+        d = display.Display()
+        screen = d.screen()
+        ours = screen.root.create_window(100, 80, 400, 300, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+                                         background_pixel=screen.black_pixel)
+        ours.set_wm_name("floxa-hack-host")
+        ours.map()
+        d.sync()
+        hack = subprocess.Popen([HACK, "-window-id", hex(ours.id), "--file", flx, "--count", "12"],
+                                stderr=subprocess.PIPE, text=True)
+        try:
+            shots = e2e_support.Screen()
+            found = wait_until(lambda: figures(shots.pixels(100, 80, 400, 300), *FIGURE), 10)
+            self.assertGreaterEqual(len(found), 6, "most of twelve figures find room in 400 x 300")
+            self.assertLessEqual(len(found), 12)
+            # Nothing outside our window: the hack paints only in the window it was given.
+            whole = shots.pixels(0, 0, 600, 460)
+            whole[80:380, 100:500] = 0
+            self.assertEqual(figures(whole, *FIGURE), [])
+            # The figures step: the picture changes from tick to tick.
+            before = shots.pixels(100, 80, 400, 300)
+            self.assertTrue(wait_until(lambda: (shots.pixels(100, 80, 400, 300) != before).any(), 5))
+            figures(shots.pixels(100, 80, 400, 300), *FIGURE)  # still whole and apart
+            shots.display.close()
+        finally:
+            hack.send_signal(signal.SIGTERM)
+            _, error = hack.communicate(timeout=20)
+            ours.destroy()
+            d.close()
+        self.assertEqual(hack.returncode, 0, error)
+
+    def test_refusals(self):
+        cases = [
+            (["--count"], 2, "usage: floxa-troupe"),
+            (["--count", "-1"], 2, "usage: floxa-troupe"),
+            (["-window-id", "0"], 2, "usage: floxa-troupe"),
+            (["-window-id", "0x12zz"], 2, "usage: floxa-troupe"),
+            (["--colour"], 2, "usage: floxa-troupe"),
+            (["--file", os.path.join(TMP, "missing.flx")], 1, "missing.flx"),
+            (["--file", TMP], 1, "not a regular file"),
+            # A window id naming no window: one line, not an X error.
+            (["--file", make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "r.flx")), "-window-id", "0x7ffffff0"],
+             1, "no such window"),
+        ]
+        for args, code, text in cases:
+            with self.subTest(args=args):
+                run = subprocess.run([HACK, *args], capture_output=True, text=True, timeout=30)
+                self.assertEqual(run.returncode, code, run.stderr)
+                self.assertIn(text, run.stderr)
+
+
+class XScreenSaverTest(unittest.TestCase):
+    """The hack as XScreenSaver runs it: listed in a configuration of ours, started on activation
+    in XScreenSaver's window, and gone after deactivation."""
+
+    def setUp(self):
+        if shutil.which("xscreensaver") is None:
+            self.skipTest("xscreensaver is not installed")
+        # A display of the test's own, so that XScreenSaver covers no one else's screen.
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten",
+                                      "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        self.assertTrue(number.isdigit(), "Xvfb names its display")
+        self.display = ":" + number
+        self.home = os.path.join(TMP, "home")
+        os.makedirs(self.home, exist_ok=True)
+        self.flx = make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "xscreensaver.flx"))
+        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
+            f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
+                    "timeout: 1:00:00\ndpmsEnabled: False\n"
+                    f'programs: "FLOXA" {HACK} --file {self.flx} --count 16 --root \\n\n')
+        # XScreenSaver runs no hack as root: as root the test runs it as nobody.
+        self.as_user = []
+        if os.geteuid() == 0:
+            self.as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+            shutil.chown(self.home, "nobody")
+            shutil.chown(os.path.join(self.home, ".xscreensaver"), "nobody")
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home)
+        self.env.pop("XSCREENSAVER_WINDOW", None)
+        # Its log (-verbose) tells why a hack did not start.
+        self.log = open(os.path.join(TMP, "xscreensaver.log"), "w")
+        self.daemon = subprocess.Popen([*self.as_user, "xscreensaver", "-no-splash", "-verbose"], env=self.env,
+                                       stdout=self.log, stderr=subprocess.STDOUT, cwd=self.home)
+
+    def tearDown(self):
+        for process in (self.daemon, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.log.close()
+
+    def daemon_log(self):
+        with open(self.log.name) as f:
+            return f.read()[-3000:]
+
+    def command(self, *args):
+        return subprocess.run([*self.as_user, "xscreensaver-command", *args], env=self.env, capture_output=True,
+                              text=True, timeout=30, cwd=self.home)
+
+    def test_activate_shows_figures_and_deactivate_ends_the_hack(self):
+        # The daemon answers once it is up.
+        self.assertTrue(wait_until(lambda: self.command("-time").returncode == 0, 20), self.daemon_log())
+        self.assertEqual(self.command("-activate").returncode, 0)
+        self.assertTrue(wait_until(lambda: hack_processes(self.flx), 20), self.daemon_log())
+        shots = screen_of(self.display)
+        try:
+            found = wait_until(lambda: figures(shots.pixels(0, 0, 800, 600), *FIGURE), 10)
+            self.assertGreaterEqual(len(found), 12, "sixteen figures find room on 800 x 600, most at once")
+            # Step after step the figures stay whole and apart.
+            for _ in range(5):
+                time.sleep(0.3)
+                figures(shots.pixels(0, 0, 800, 600), *FIGURE)
+        finally:
+            shots.display.close()
+        self.assertEqual(self.command("-deactivate").returncode, 0)
+        # XScreenSaver ends the hack with SIGTERM, and it leaves at once when it plays no sound.
+        self.assertTrue(wait_until(lambda: not hack_processes(self.flx), 15), "the hack is gone after deactivation")
+        # The screen is the desktop's again: no figure is left on it.
+        shots = screen_of(self.display)
+        try:
+            self.assertTrue(wait_until(lambda: figures(shots.pixels(0, 0, 800, 600), *FIGURE) == [], 10))
+        finally:
+            shots.display.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
