@@ -41,6 +41,28 @@ def hack_processes(marker):
     return found
 
 
+def own_xvfb(size, *options):
+    """An Xvfb on a display number it picks itself, so that nothing the test shows covers anyone
+    else's screen: (process, ":N")."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp", *options],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    assert number.isdigit(), "Xvfb names its display"
+    return xvfb, ":" + number
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def screen_of(name):
     """e2e_support's screen helper on another display than the tests' own."""
     saved = os.environ.get("DISPLAY")
@@ -116,6 +138,48 @@ class WindowIdTest(unittest.TestCase):
                 self.assertIn(text, run.stderr)
 
 
+class MonitorsTest(unittest.TestCase):
+    """-root over two monitors of different sizes, as Xinerama reports them (the RandR monitors
+    that tools/scripts/dualmonitors.py declares): each figure wholly on one of them, none in the
+    gap below the smaller one, none across the edge between them."""
+
+    def test_figures_stand_on_one_monitor_each(self):
+        xvfb, name = own_xvfb("1824x768x24", "-noreset")
+        hack = None
+        try:
+            script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "scripts",
+                                  "dualmonitors.py")
+            made = subprocess.run([sys.executable, script], env=dict(os.environ, DISPLAY=name), capture_output=True,
+                                  text=True, timeout=60)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            flx = make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "monitors.flx"))
+            hack = subprocess.Popen([HACK, "-root", "--file", flx, "--count", "64"], env=dict(os.environ, DISPLAY=name),
+                                    stderr=subprocess.PIPE, text=True)
+            shots = screen_of(name)
+            try:
+                seen = set()
+                for _ in range(8):
+                    found = figures(shots.pixels(0, 0, 1824, 768), *FIGURE)
+                    self.assertGreaterEqual(len(found), 48, "64 figures have room on both monitors, most at once")
+                    w, h = FIGURE
+                    for x, y in found:
+                        # Never on a monitor's last column or row, as the Windows saver places.
+                        on_main = x + w < 1024 and y + h < 768
+                        on_side = x >= 1024 and x + w < 1824 and y + h < 600
+                        self.assertTrue(on_main or on_side, f"a figure at {x}, {y} is on no one monitor")
+                        seen.add("side" if on_side else "main")
+                    time.sleep(0.25)
+                self.assertEqual(seen, {"main", "side"}, "both monitors get figures")
+            finally:
+                shots.display.close()
+        finally:
+            if hack is not None:
+                hack.terminate()
+                hack.communicate(timeout=20)
+            stop(xvfb)
+        self.assertEqual(hack.returncode, 0)
+
+
 class XScreenSaverTest(unittest.TestCase):
     """The hack as XScreenSaver runs it: listed in a configuration of ours, started on activation
     in XScreenSaver's window, and gone after deactivation."""
@@ -123,15 +187,7 @@ class XScreenSaverTest(unittest.TestCase):
     def setUp(self):
         if shutil.which("xscreensaver") is None:
             self.skipTest("xscreensaver is not installed")
-        # A display of the test's own, so that XScreenSaver covers no one else's screen.
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten",
-                                      "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        self.assertTrue(number.isdigit(), "Xvfb names its display")
-        self.display = ":" + number
+        self.xvfb, self.display = own_xvfb("800x600x24")
         self.home = os.path.join(TMP, "home")
         os.makedirs(self.home, exist_ok=True)
         self.flx = make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "xscreensaver.flx"))
@@ -153,13 +209,8 @@ class XScreenSaverTest(unittest.TestCase):
                                        stdout=self.log, stderr=subprocess.STDOUT, cwd=self.home)
 
     def tearDown(self):
-        for process in (self.daemon, self.xvfb):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop(self.daemon)
+        stop(self.xvfb)
         self.log.close()
 
     def daemon_log(self):
