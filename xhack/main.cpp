@@ -23,8 +23,8 @@
 #include "xhack/options.h"
 #include "xhack/xscreen.h"
 
-#ifndef FLOXA_DEMO_FILE
-#define FLOXA_DEMO_FILE "demo.flx"
+#ifndef FLOXA_DEMO_FROM_BIN
+#define FLOXA_DEMO_FROM_BIN "../share/floxa/demo.flx"
 #endif
 
 namespace floxa::xhack {
@@ -37,6 +37,16 @@ int wakeWrite = -1;
 void OnSignal(int) {
     const char q = 'q';
     [[maybe_unused]] const ssize_t n = write(wakeWrite, &q, 1);
+}
+
+// The demo installed beside the program, found from where the program is, so that an install
+// under any prefix (cmake --install --prefix) finds its own.
+std::string InstalledDemo() {
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0) return "demo.flx";
+    self.resize(static_cast<std::size_t>(n));
+    return self.substr(0, self.rfind('/') + 1) + FLOXA_DEMO_FROM_BIN;
 }
 
 std::uint64_t NowMs() {
@@ -122,7 +132,7 @@ int Main(int argc, char** argv) {
         std::fputs(kHackUsage, stderr);
         return 2;
     }
-    const std::string file = options->file.empty() ? FLOXA_DEMO_FILE : options->file;
+    const std::string file = options->file.empty() ? InstalledDemo() : options->file;
     std::vector<std::uint8_t> bytes;
     std::string error;
     auto hack = std::make_unique<Hack>();
