@@ -123,6 +123,10 @@ int PlayAnimation(const PlayOptions& options) {
     auto loaded = LoadAnimation(bytes, error);
     if (!loaded) return Fail(options.file, error);
 
+    // A small window that previews an animation keeps no screen awake, as the Windows player
+    // keeps none, and leaves the desktop's compositor on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.mute ? 0 : SDL_INIT_AUDIO);
     if (SDL_Init(systems) != 0) {
         // Without a sound device the animation still shows, silent, as on Windows.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "saver/random.h"
@@ -189,4 +190,12 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace floxa::xhack
 
-int main(int argc, char** argv) { return floxa::xhack::Main(argc, argv); }
+int main(int argc, char** argv) {
+    // A file whose frames do not fit in memory is one line and exit 1, not an abort.
+    try {
+        return floxa::xhack::Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floxa-troupe: %s\n", e.what());
+        return 1;
+    }
+}
