@@ -2,7 +2,7 @@
 times the scale, frame 0 first and then the sequence with its loop, read back from the screen; and
 the clips recorded in order, the loop's passes without a gap, the end clip whole.
 
-usage: test_play_screen.py FLXTOOL MAKEFIXTURE"""
+usage: test_play_screen.py FLXTOOL MAKEFIXTURE DEMO_FLX"""
 
 import os
 import subprocess
@@ -14,7 +14,7 @@ import numpy as np
 
 from linux_support import clips_at_44100, e2e_support, make_fixture
 
-FLXTOOL, MAKEFIXTURE = sys.argv[1:3]
+FLXTOOL, MAKEFIXTURE, DEMO = sys.argv[1:4]
 TMP = e2e_support.temporary_folder("floxa_play_screen_")
 SCALE = 2
 # The fixture shows frame 0, then the sequence 2 3 1 4 and its loop from entry 1, 340 ms a frame.
@@ -25,15 +25,61 @@ def as_floats(pcm):
     return (np.frombuffer(pcm, dtype=np.uint8).astype(np.float64) - 128.0) / 128.0
 
 
+def frames_of(flx):
+    store = flx + ".store"
+    subprocess.run([FLXTOOL, "frames", flx, "--raw", store], check=True, capture_output=True, timeout=60)
+    return e2e_support.read_animation(flx, store)
+
+
 class PlayScreenTest(unittest.TestCase):
+    def test_demo_shows_a_window_of_the_frames_size_with_frame_0_first(self):
+        width, height, frames = frames_of(DEMO)
+        screen = e2e_support.Screen()
+        self.addCleanup(screen.display.close)
+        player = subprocess.Popen([FLXTOOL, "play", DEMO, "--seconds", "3"], stderr=subprocess.PIPE, text=True,
+                                  env=dict(os.environ, SDL_VIDEODRIVER="x11"))
+        try:
+            # The displays here are of 100 DPI, where the default factor is 1.
+            self.assertEqual(screen.wait_for_window("FLOXA", 15), (0, 0, width, height))
+            first = None
+            while first is None and player.poll() is None:
+                shot = screen.pixels(0, 0, width, height)
+                first = next((n for n, f in enumerate(frames) if np.array_equal(shot, f)), None)
+            self.assertEqual(first, 0, "the first picture is frame 0")
+            _, error = player.communicate(timeout=30)
+        finally:
+            if player.poll() is None:
+                player.kill()
+                player.wait()
+        self.assertEqual(player.returncode, 0, error)
+
+    def test_escape_closes_the_window(self):
+        flx = make_fixture(MAKEFIXTURE, "player", os.path.join(TMP, "escape.flx"), 20)
+        screen = e2e_support.Screen()
+        self.addCleanup(screen.display.close)
+        player = subprocess.Popen([FLXTOOL, "play", flx, "--mute"], stderr=subprocess.PIPE, text=True,
+                                  env=dict(os.environ, SDL_VIDEODRIVER="x11"))
+        try:
+            self.assertIsNotNone(screen.wait_for_window("FLOXA", 15))
+            time.sleep(0.5)
+            # Through the X server, as a keyboard types it, with the pointer over the window,
+            # where the focus follows it.
+            subprocess.run(["xdotool", "mousemove", "10", "10", "key", "Escape"], check=True, timeout=30)
+            _, error = player.communicate(timeout=10)
+        finally:
+            if player.poll() is None:
+                player.kill()
+                player.wait()
+        self.assertEqual(player.returncode, 0, error)
+        self.assertIsNone(screen.window("FLOXA"), "the window is gone")
+
     def test_window_frames_and_sound(self):
         flx = make_fixture(MAKEFIXTURE, "player", os.path.join(TMP, "player.flx"), 20)
-        store = os.path.join(TMP, "player.store")
-        subprocess.run([FLXTOOL, "frames", flx, "--raw", store], check=True, capture_output=True, timeout=60)
-        width, height, frames = e2e_support.read_animation(flx, store)
+        width, height, frames = frames_of(flx)
         grown = [np.repeat(np.repeat(f, SCALE, axis=0), SCALE, axis=1) for f in frames]
         clips = clips_at_44100(FLXTOOL, flx, os.path.join(TMP, "clips"))
         screen = e2e_support.Screen()
+        self.addCleanup(screen.display.close)
 
         seen = []
         with e2e_support.null_sink("floxa_linux_play") as sink, e2e_support.recording(sink) as recorded:
