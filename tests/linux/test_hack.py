@@ -191,14 +191,18 @@ class XScreenSaverTest(unittest.TestCase):
         self.home = os.path.join(TMP, "home")
         os.makedirs(self.home, exist_ok=True)
         self.flx = make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "xscreensaver.flx"))
-        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
-            f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
-                    "timeout: 1:00:00\ndpmsEnabled: False\n"
-                    f'programs: "FLOXA" {HACK} --file {self.flx} --count 16 --root \\n\n')
-        # XScreenSaver runs no hack as root: as root the test runs it as nobody.
+        # XScreenSaver runs no hack as root: as root the test runs it as nobody, with a copy of the
+        # hack where nobody can reach it (a build tree under /root is closed to it).
+        hack = HACK
         self.as_user = []
         if os.geteuid() == 0:
             self.as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+            hack = shutil.copy2(HACK, os.path.join(TMP, "floxa-troupe"))
+        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
+            f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
+                    "timeout: 1:00:00\ndpmsEnabled: False\n"
+                    f'programs: "FLOXA" {hack} --file {self.flx} --count 16 --root \\n\n')
+        if self.as_user:
             shutil.chown(self.home, "nobody")
             shutil.chown(os.path.join(self.home, ".xscreensaver"), "nobody")
         self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home)
