@@ -402,7 +402,7 @@ TEST_F(Flxtool, SoundThatCannotWriteAClipSaysWhichAndLeavesNoPartOfIt) {
 }
 
 TEST_F(Flxtool, WrongUsageShowsTheUsage) {
-    for (const std::string args : {"", "info", "play a.flx", "info a b", "frames a.flx", "frames a.flx --gif d",
+    for (const std::string args : {"", "info", "dance a.flx", "info a b", "frames a.flx", "frames a.flx --gif d",
                                    "sound a.flx", "sound a.flx --out", "sound a.flx --out d --device-accepts",
                                    "sound a.flx --out d --device-accepts 7800,", "sound a.flx --out d --device-accepts x",
                                    "sound a.flx --out d --loud", "frames a.flx --png d --scale 0",

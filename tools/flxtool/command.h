@@ -32,7 +32,7 @@ struct Command {
     // Its lines, each beginning "flxtool NAME" or indented under one; empty for an authoring
     // command in a build without the libraries it needs.
     std::string_view usage;
-    bool authoring;  // needs the Linux-only libraries: Debian's image, sound and GIF ones, and ffmpeg
+    bool authoring;  // needs the Linux-only libraries: Debian's image, sound and GIF ones, ffmpeg, SDL
 };
 
 // Prints "flxtool: NAME: REASON" on stderr and gives kFailed, for the one-line errors.
@@ -52,7 +52,8 @@ int Sheet(Invocation& invocation);
 int Sound(Invocation& invocation);
 int Pack(Invocation& invocation);
 int Export(Invocation& invocation);
+int Play(Invocation& invocation);
 extern const std::string_view kInfoUsage, kCheckUsage, kFramesUsage, kSheetUsage, kSoundUsage, kPackUsage,
-    kExportUsage;
+    kExportUsage, kPlayUsage;
 
 }  // namespace floxa::tool

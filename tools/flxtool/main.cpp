@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/flxtool/command.h"
 
@@ -20,6 +21,7 @@ const Command kCommands[] = {
     {"sound", Sound, kSoundUsage, false},
     {"pack", Pack, kPackUsage, true},
     {"export", Export, kExportUsage, true},
+    {"play", Play, kPlayUsage, true},
 };
 
 // A command that needs the authoring libraries is in this build when its own file is: the one that
@@ -30,10 +32,11 @@ bool Built(const Command& command) { return !command.authoring || !command.usage
 
 int Usage() {
     // Every line but the first is indented under "usage: ".
-    std::string text = "usage: ", missing;
+    std::string text = "usage: ";
+    std::vector<std::string_view> missing;
     for (const Command& command : kCommands) {
         if (!Built(command)) {
-            missing += (missing.empty() ? "" : " and ") + std::string(command.name);
+            missing.push_back(command.name);
             continue;
         }
         for (std::string_view lines = command.usage; !lines.empty();) {
@@ -43,7 +46,11 @@ int Usage() {
             lines = lines.substr(end);
         }
     }
-    if (!missing.empty()) text += missing + " are in the Linux build of flxtool only.\n";
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ";
+        text += missing[i];
+    }
+    if (!missing.empty()) text += std::string(missing.size() == 1 ? " is" : " are") + " in the Linux build of flxtool only.\n";
     std::fputs(text.c_str(), stderr);
     return kUsage;
 }

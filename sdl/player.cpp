@@ -1,0 +1,172 @@
+#include "sdl/player.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "anim/scale.h"
+#include "sdl/animation.h"
+#include "sdl/sdlsound.h"
+
+namespace floxa::sdl {
+
+namespace {
+
+// Windows gives a timer of under 10 ms 10 ms; a wait of 0 steps at that pace here too.
+constexpr std::uint32_t kShortestTickMs = 10;
+
+int Fail(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
+    return 1;
+}
+
+// Everything the player holds while it plays, as the Windows player's animation record.
+struct Playing {
+    LoadedAnimation animation;
+    SDL_Window* window = nullptr;
+    PixelTable table{};
+    int scale = 1;
+    std::int32_t sequenceCursor = 0;  // the next entry to show
+    std::uint32_t paintOffset = 0;    // where in the store the frame on show starts
+    SdlSound sound;
+    AdpcmState adpcm;
+    Uint32 waveDone = 0;  // the event the audio thread sends when a copy comes back
+};
+
+int ScaleOfDisplay() {
+    float horizontal = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) != 0 || horizontal <= 0) return 1;
+    return ScaleForDpi(static_cast<std::uint32_t>(horizontal));
+}
+
+void Paint(Playing& p) {
+    SDL_Surface* surface = SDL_GetWindowSurface(p.window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                             static_cast<std::size_t>(surface->pitch) / 4};
+    DrawFrame(p.animation, p.table, p.paintOffset, p.scale, 0, 0, target);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(p.window);
+}
+
+void MakeTable(Playing& p) {
+    SDL_Surface* surface = SDL_GetWindowSurface(p.window);
+    if (surface == nullptr) return;
+    const SDL_PixelFormat& f = *surface->format;
+    p.table = MakePixelTable(p.animation, f.Rshift, f.Gshift, f.Bshift);
+}
+
+void Tick(Playing& p) {
+    if (ClaimSdlSoundTick(p.sound)) return;  // this tick belongs to the sound: no frame steps
+    const AnimationHeader& h = p.animation.header;
+    // The header check guarantees loopStart < sequenceLength, so the cursor stays in the sequence.
+    p.paintOffset = p.animation.sequence[p.sequenceCursor] * p.animation.geometry.frameSize;
+    if (++p.sequenceCursor >= h.sequenceLength) p.sequenceCursor = h.loopStart;
+    Paint(p);
+}
+
+// True when the event closes the window.
+bool Handle(Playing& p, const SDL_Event& e) {
+    if (e.type == p.waveDone) {
+        HandleSdlWaveDone(p.sound);
+        return false;
+    }
+    switch (e.type) {
+        case SDL_QUIT: return true;
+        case SDL_KEYDOWN: return e.key.keysym.sym == SDLK_ESCAPE;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                MakeTable(p);
+                Paint(p);
+            }
+            return false;
+    }
+    return false;
+}
+
+void Run(Playing& p, const PlayOptions& options) {
+    const std::uint32_t period = std::max<std::uint32_t>(p.animation.header.frameWait * 17u, kShortestTickMs);
+    const Uint64 started = SDL_GetTicks64();
+    Uint64 nextTick = started + period;
+    const Uint64 end = options.seconds ? started + std::uint64_t{options.seconds} * 1000 : 0;
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        if (end != 0 && now >= end) return;
+        if (now >= nextTick) {
+            Tick(p);
+            // Ticks that a busy machine missed are not made up in a burst, as a Windows timer's are not.
+            nextTick = std::max(nextTick + period, now + 1);
+            continue;
+        }
+        Uint64 until = nextTick;
+        if (end != 0) until = std::min(until, end);
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<Uint64>(until - now, 1000)))) {
+            do {
+                if (Handle(p, e)) return;
+            } while (SDL_PollEvent(&e));
+        }
+    }
+}
+
+}  // namespace
+
+int PlayAnimation(const PlayOptions& options) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadAnimationFile(options.file, bytes, error)) return Fail(options.file, error);
+    auto loaded = LoadAnimation(bytes, error);
+    if (!loaded) return Fail(options.file, error);
+
+    // A small window that previews an animation keeps no screen awake, as the Windows player
+    // keeps none, and leaves the desktop's compositor on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.mute ? 0 : SDL_INIT_AUDIO);
+    if (SDL_Init(systems) != 0) {
+        // Without a sound device the animation still shows, silent, as on Windows.
+        if (options.mute || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL", SDL_GetError());
+    }
+    auto p = std::make_unique<Playing>();
+    p->animation = std::move(*loaded);
+    p->waveDone = SDL_RegisterEvents(1);
+    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay();
+    const AnimationHeader& h = p->animation.header;
+    // A frame of 0 pixels still makes a window SDL can open.
+    const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);
+    p->window = SDL_CreateWindow("FLOXA", 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (p->window == nullptr) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        return Fail("SDL", reason);
+    }
+    if (!options.mute && SDL_WasInit(SDL_INIT_AUDIO)) {
+        const Uint32 waveDone = p->waveDone;
+        StartSdlSound(p->sound, p->adpcm, [waveDone] {
+            SDL_Event e{};
+            e.type = waveDone;
+            SDL_PushEvent(&e);
+        }, h, bytes);
+    } else {
+        SilenceSdlSound(p->sound);  // no device is opened at all
+    }
+    // The first picture is frame 0, whatever the sequence begins with.
+    MakeTable(*p);
+    Paint(*p);
+    SDL_ShowWindow(p->window);
+    Paint(*p);
+    Run(*p, options);
+    // Gone from the screen at once, as a destroyed window is, while the end clip plays out.
+    SDL_HideWindow(p->window);
+    EndSdlSound(p->sound);
+    SDL_DestroyWindow(p->window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace floxa::sdl

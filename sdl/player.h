@@ -1,0 +1,26 @@
+// `flxtool play`: one animation in a borderless SDL window of the frame's size times a whole
+// factor, stepping on a timer of wait x 17 ms with the sound program on SDL audio, as the Windows
+// player's animation window does: frame 0 first, then the sequence with its loop, and the tick that
+// hands over from the start clip to the loop clip steps no frame. Escape, the window's close or the
+// end of `seconds` close it; the end clip then plays whole before the call returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace floxa::sdl {
+
+struct PlayOptions {
+    std::string file;
+    int scale = 0;               // 0: by the display's DPI, as on Windows
+    std::uint32_t seconds = 0;   // 0: until closed
+    bool mute = false;
+};
+
+// The exit code: 0 once closed, 1 when the file or the window cannot be had (one line says why).
+int PlayAnimation(const PlayOptions& options);
+
+// The command given the arguments after "play"; prints its usage and gives 2 on wrong usage.
+int PlayCommand(int argc, char** argv);
+
+}  // namespace floxa::sdl

@@ -1,0 +1,189 @@
+#include "sdl/sdlsound.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "sound/waveout.h"
+
+namespace floxa::sdl {
+
+namespace {
+
+// Buffers of about 46 ms: short enough that a copy's return is heard soon, long enough that two
+// busy cores keep them filled.
+constexpr Uint16 kBufferSamples = 2048;
+// What the sound server may still hold after SDL took the last of a clip, beyond SDL's own buffers.
+constexpr std::uint32_t kServerLatencyMs = 150;
+
+// Holds SDL's device lock for one scope.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~DeviceLock() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+void SdlSoundDevice::Bind(AdpcmState& state, std::function<void()> wake) {
+    state_ = &state;
+    wake_ = std::move(wake);
+}
+
+void SdlSoundDevice::Close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    voice_ = nullptr;
+    queue_.clear();
+    for (auto& pcm : pcm_) std::vector<std::uint8_t>().swap(pcm);
+}
+
+std::uint32_t SdlSoundDevice::NegotiateDeviceRate(std::uint32_t clipRate) {
+    return floxa::NegotiateDeviceRate(clipRate, [](std::uint32_t rate) { return rate == kDeviceRate; });
+}
+
+bool SdlSoundDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate,
+                                std::uint32_t deviceRate, std::uint32_t& pcmLength) {
+    if (state_ == nullptr || data.size() > UINT32_MAX) return false;
+    const std::optional<std::uint32_t> length =
+        DecodedLength(static_cast<std::uint32_t>(data.size()), clipRate, deviceRate);
+    if (!length) return false;
+    std::vector<std::uint8_t> pcm(*length);
+    if (!DecodeClipSamples(*state_, data, clipRate, deviceRate, pcm)) return false;
+    pcm_[clip] = std::move(pcm);
+    pcmLength = *length;
+    return true;
+}
+
+bool SdlSoundDevice::OpenDevice() {
+    if (device_) return true;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(kDeviceRate);
+    want.format = AUDIO_U8;
+    want.channels = 1;
+    want.samples = kBufferSamples;
+    want.callback = Fill;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: whatever the sound server wants, SDL converts to it from this format.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "floxa: no sound device: %s\n", SDL_GetError());
+        return false;
+    }
+    bufferMs_ = static_cast<std::uint32_t>(have.samples) * 1000 / kDeviceRate + 1;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+bool SdlSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t) {
+    if (deviceRate != kDeviceRate || pcm_[clip].size() != pcmLength || pcmLength == 0 || !OpenDevice()) return false;
+    DeviceLock lock(device_);
+    voice_ = &pcm_[clip];
+    queue_.clear();
+    position_ = 0;
+    done_.fill(false);
+    return true;
+}
+
+bool SdlSoundDevice::WriteVoice(int copy) {
+    if (copy < 0 || copy >= kLoopCopies) return false;
+    DeviceLock lock(device_);
+    if (voice_ == nullptr) return false;
+    done_[copy] = false;
+    queue_.push_back(copy);
+    return true;
+}
+
+bool SdlSoundDevice::WriteSilence() {
+    DeviceLock lock(device_);
+    if (voice_ == nullptr) return false;
+    queue_.push_back(kSilence);
+    return true;
+}
+
+bool SdlSoundDevice::CopyDone(int copy) {
+    if (copy < 0 || copy >= kLoopCopies) return false;
+    DeviceLock lock(device_);
+    return voice_ != nullptr && done_[copy];
+}
+
+bool SdlSoundDevice::FinishVoiceIfDone() {
+    DeviceLock lock(device_);
+    if (voice_ == nullptr) return true;
+    if (!done_[0]) return false;
+    // Taken by SDL is not yet heard: its buffers and the server's still hold the clip's end.
+    if (SDL_GetTicks() - doneAt_[0] < 2 * bufferMs_ + kServerLatencyMs) return false;
+    voice_ = nullptr;
+    queue_.clear();
+    return true;
+}
+
+void SdlSoundDevice::StopVoice() {
+    DeviceLock lock(device_);
+    voice_ = nullptr;
+    queue_.clear();
+    position_ = 0;
+}
+
+// The callback never waits on anything, so the lock is always had: stopping is all it takes.
+void SdlSoundDevice::AbandonVoice(Clip) { StopVoice(); }
+
+void SdlSoundDevice::Fill(void* self, Uint8* stream, int length) {
+    auto& d = *static_cast<SdlSoundDevice*>(self);
+    bool copyBack = false;
+    std::size_t at = 0;
+    const auto size = static_cast<std::size_t>(length);
+    while (at < size && d.voice_ != nullptr && !d.queue_.empty() && d.queue_.front() != kSilence) {
+        const std::vector<std::uint8_t>& pcm = *d.voice_;
+        const std::size_t part = std::min(size - at, pcm.size() - d.position_);
+        std::memcpy(stream + at, pcm.data() + d.position_, part);
+        at += part;
+        d.position_ += part;
+        if (d.position_ == pcm.size()) {
+            const int copy = d.queue_.front();
+            d.queue_.pop_front();
+            d.position_ = 0;
+            d.done_[copy] = true;
+            d.doneAt_[copy] = SDL_GetTicks();
+            copyBack = true;
+        }
+    }
+    std::memset(stream + at, 128, size - at);  // 8-bit silence is the middle level, not 0
+    if (copyBack && d.wake_) d.wake_();
+}
+
+void StartSdlSound(SdlSound& sound, AdpcmState& adpcm, std::function<void()> wake, const AnimationHeader& header,
+                   std::span<const std::uint8_t> file) {
+    sound.device.Bind(adpcm, std::move(wake));
+    ResetSoundProgram(sound.program);
+    StartSoundProgram(sound.program, sound.device, header, file);
+}
+
+void SilenceSdlSound(SdlSound& sound) { ResetSoundProgram(sound.program); }
+
+bool ClaimSdlSoundTick(SdlSound& sound) {
+    if (sound.program.phase != kStartFinished) return false;
+    StartLoopClip(sound.program, sound.device);
+    return true;
+}
+
+void HandleSdlWaveDone(SdlSound& sound) { HandleWaveDone(sound.program, sound.device); }
+
+void EndSdlSound(SdlSound& sound) {
+    EndSoundProgram(sound.program, sound.device);
+    sound.device.Close();
+    ResetSoundProgram(sound.program);
+}
+
+}  // namespace floxa::sdl
