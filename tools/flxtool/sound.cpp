@@ -102,10 +102,11 @@ int Sound(Invocation& invocation) {
     };
     const Option table[] = {
         {"--raw", false, [&](std::string_view) { options.raw = true; return true; }},
-        {"--out", true, [&](std::string_view dir) { options.out = dir; return true; }},
-        {"--device-accepts", true, rates},
+        {"--out", true, [&](std::string_view dir) { options.out = dir; return !dir.empty(); }, "names the folder to write in"},
+        {"--device-accepts", true, rates, "the rates are whole numbers above 0 between commas, such as 7800,11025"},
     };
-    if (!ParseFileOptions(invocation.words, table) || options.out.empty()) return Usage();
+    if (!ParseFileOptions(invocation.words, table)) return kUsage;
+    if (options.out.empty()) return UsageError("sound needs --out DIR");
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Decode(invocation.subject, bytes, options);
