@@ -24,6 +24,8 @@ packages=(
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
   # The exported videos are checked as a browser shows them.
   chromium
+  # flxtool's manual page is read as man shows it.
+  man-db groff-base
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
