@@ -330,7 +330,7 @@ TEST_F(Pack, SaysWhatItStoredAndNothingBeforeAnError) {
     }
 }
 
-TEST_F(Pack, WrongUsageShowsTheUsage) {
+TEST_F(Pack, WrongUsageSaysWhatIsWrong) {
     const std::string a = Write("a.png", RgbPng(1, {{0, 0, 0}}));
     for (const std::string& args : std::vector<std::string>{"pack", "pack o.flx", "pack o.flx " + a + " --wait", "pack o.flx " + a + " --wait x",
           "pack o.flx " + a + " --wait 65536", "pack o.flx " + a + " --format 5", "pack o.flx " + a + " --sequence 1,,2",
@@ -338,7 +338,8 @@ TEST_F(Pack, WrongUsageShowsTheUsage) {
           "pack o.flx --wait 3", "pack -o", "pack -o o.flx", "pack -o o.flx " + a + " -o p.flx", "pack " + a + " -o"}) {
         const auto r = Tool(args);
         EXPECT_EQ(r.code, 2) << args;
-        EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;
+        EXPECT_EQ(r.err.rfind("flxtool: ", 0), 0u) << args;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'flxtool pack --help' for the usage.\n")) << args << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(Path("o.flx")));
 }

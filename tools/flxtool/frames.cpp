@@ -47,11 +47,14 @@ int ClearOlderFrames(const std::string& dir, bool force) {
                              " already (" + older.front().filename().string() +
                              (older.size() == 1 ? "); give --force to remove it first" : ", ...); give --force to remove them first"));
     }
+    // A folder of that name is not ours to empty, and is found before anything is removed; a link
+    // is removed, not what it leads to.
     for (const auto& path : older) {
-        // A link is removed, not what it leads to; a folder of that name is not ours to empty.
         if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
             return Fail(path.string(), "is a folder, which --force does not remove");
         }
+    }
+    for (const auto& path : older) {
         if (!std::filesystem::remove(path, error) && error) return Fail(path.string(), "cannot be removed: " + error.message());
     }
     return kOk;
