@@ -107,6 +107,9 @@ TEST_F(Conventions, EachCommandLineAnswersOnItsStream) {
         {"info " + Path("none.flx"), 1, false, "flxtool: " + Path("none.flx") + ": ..."},
         {"export " + flx + " -o " + Path("a.gif"), 0, true, Path("a.gif") + ": GIF of 6 x 4, ..."},
         {"export " + flx + " -o " + Path("a.gif") + " -q", 0, true, ""},
+        {"sound " + flx + " --out " + Path("clips"), 0, true, "no start clip: ..."},
+        {"sound " + flx + " --out " + Path("clips") + " -q", 0, true, ""},
+        {"frames " + flx + " --raw " + Path("a.raw") + " --quiet", 0, true, ""},
     };
     for (const Case& c : cases) {
         const auto r = Tool(c.args);
