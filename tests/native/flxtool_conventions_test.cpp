@@ -82,8 +82,10 @@ TEST_F(Conventions, EachCommandLineAnswersOnItsStream) {
         {"", 2, false, "usage: flxtool info FILE ..."},
         {"play " + flx, 2, false, "flxtool: play: no such command", "flxtool"},
         {"--wait=6", 2, false, "flxtool: --wait=6: unknown option", "flxtool"},
-        {"export " + flx + " --scale 100 --gif " + Path("a.gif"), 2, false,
-         "flxtool: --scale 100: the scale is a whole number from 1 to 64", "export"},
+        {"export " + flx + " --scale 100", 2, false, "flxtool: --scale 100: the scale is a whole number from 1 to 64",
+         "export"},
+        {"export --scale 100 " + flx, 2, false, "flxtool: --scale: the animation FILE comes first, then the options",
+         "export"},
         {"export " + flx + " --wait=6 --gif " + Path("a.gif"), 2, false, "flxtool: --wait=6: unknown option", "export"},
         {"export " + flx, 2, false, "flxtool: export needs at least one of -o, --gif, --video", "export"},
         {"export " + flx + " -o " + Path("a.png"), 2, false,
@@ -243,6 +245,10 @@ TEST_F(Conventions, ProgressOnATerminalOnly) {
     EXPECT_TRUE(video.err.ends_with("\r\033[K")) << video.err;  // wiped, no line left behind
     EXPECT_EQ(Lines(video.err), 0u);
     EXPECT_TRUE(video.out.starts_with(Path("a.mp4") + ": video with its sound of 6 x 4, ")) << video.out;
+    const auto gif = OnTerminal({"export", flx, "-o", Path("a.gif"), "--seconds", "60"});
+    ASSERT_EQ(gif.code, 0) << gif.err;
+    EXPECT_TRUE(gif.err.starts_with("\rwriting the GIF: 0%")) << gif.err;
+    EXPECT_TRUE(gif.err.ends_with("\r\033[K")) << gif.err;
 
     // pack of many frames, equally talkative.
     ASSERT_EQ(Tool("frames " + flx + " --png " + Path("in") + " -q").code, 0);

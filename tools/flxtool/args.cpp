@@ -44,6 +44,13 @@ bool ParseFileOptions(std::span<char* const> words, std::span<const Option> opti
         UsageError(std::string(RunningCommand()) + " needs the animation FILE");
         return false;
     }
+    // An option where the file belongs is named as such, rather than taken for a file and its
+    // value for a second one.
+    const std::string_view first = words[0];
+    if (std::any_of(options.begin(), options.end(), [&](const Option& o) { return o.name == first; })) {
+        UsageError(std::string(first) + ": the animation FILE comes first, then the options");
+        return false;
+    }
     std::vector<std::string> operands;
     if (!ParseOptions(words.subspan(1), options, operands)) return false;
     if (operands.empty()) return true;

@@ -26,8 +26,8 @@ struct Option {
 // error said, for an unknown option, a missing value or one its option refuses.
 bool ParseOptions(std::span<char* const> words, std::span<const Option> options, std::vector<std::string>& operands);
 
-// The words of a command on one file: the file first, whatever it is named, then only options;
-// false, the usage error said, for anything else.
+// The words of a command on one file: the file first, whatever it is named but one of the
+// command's options, then only options; false, the usage error said, for anything else.
 bool ParseFileOptions(std::span<char* const> words, std::span<const Option> options);
 
 // A decimal number from 0 to `max`; false for anything else.
