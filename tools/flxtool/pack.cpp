@@ -1,13 +1,14 @@
 // flxtool pack: PNG frames and sound files to an animation file that the programs accept.
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "anim/animencoder.h"
 #include "anim/frames.h"
