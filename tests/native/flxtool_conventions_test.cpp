@@ -158,6 +158,22 @@ TEST_F(Conventions, ExportWritesTheKindTheNameEndsIn) {
     EXPECT_EQ(ReadText(Path("a.webm")).substr(0, 4), "\x1a\x45\xdf\xa3");  // Matroska's EBML header
 }
 
+// frames' one single-file output, the store, is what -o names.
+TEST_F(Conventions, FramesOutputIsTheStore) {
+    const std::string flx = Animation();
+    ASSERT_EQ(Tool("frames " + flx + " --raw " + Path("a.raw")).code, 0);
+    ASSERT_EQ(Tool("frames " + flx + " -o " + Path("b.raw")).code, 0);
+    ASSERT_EQ(Tool("frames " + flx + " --output " + Path("c.raw")).code, 0);
+    EXPECT_EQ(ReadBytes(Path("b.raw")), ReadBytes(Path("a.raw")));
+    EXPECT_EQ(ReadBytes(Path("c.raw")), ReadBytes(Path("a.raw")));
+    EXPECT_FALSE(ReadBytes(Path("a.raw")).empty());
+    const auto twice = Tool("frames " + flx + " --raw " + Path("d.raw") + " -o " + Path("e.raw"));
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_EQ(FirstLine(twice.err), "flxtool: -o " + Path("e.raw") + ": names the file to write, once");
+    EXPECT_FALSE(fs::exists(Path("d.raw")));
+    EXPECT_FALSE(fs::exists(Path("e.raw")));
+}
+
 // An older export's frame099.png would read as one of the new frames: refused, or with --force
 // removed with every other frame*.png, and nothing else in the folder touched.
 TEST_F(Conventions, FramesBesideAnOlderExport) {

@@ -17,7 +17,8 @@
 namespace floxa::tool {
 
 extern const std::string_view kFramesUsage =
-    "flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte\n"
+    "flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte (-o OUT and\n"
+    "                             --output OUT name it too)\n"
     "flxtool frames FILE --png DIR [--scale N] [--force] [-q]\n"
     "                             write one PNG per frame in the animation's colours, each\n"
     "                             pixel as N x N (1 to 64); a DIR holding frame*.png files\n"
@@ -115,8 +116,13 @@ int Frames(Invocation& invocation) {
     std::optional<std::string> raw, png;
     std::optional<std::uint32_t> scale;
     bool force = false;
+    // The store is the one output that is a single file, so -o names it, as it names pack's.
+    const auto store = [&](std::string_view out) { return !raw && !(raw = out)->empty(); };
+    constexpr std::string_view kStoreRule = "names the file to write, once";
     const Option options[] = {
-        {"--raw", true, [&](std::string_view out) { raw = out; return !out.empty(); }, "names the file to write"},
+        {"--raw", true, store, kStoreRule},
+        {"-o", true, store, kStoreRule},
+        {"--output", true, store, kStoreRule},
         {"--png", true, [&](std::string_view dir) { png = dir; return !dir.empty(); }, "names the folder to write in"},
         {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, std::uint32_t{kMaxScale}, *scale) && *scale > 0; },
          "the scale is a whole number from 1 to 64"},
