@@ -10,8 +10,12 @@ namespace floxa::tool {
 namespace {
 
 bool Refused(const Option& option, std::string_view value) {
-    const std::string named = std::string(option.name) + (option.takesValue ? " " + std::string(value) : "");
-    UsageError(named + ": " + (option.rule.empty() ? "is not taken here" : std::string(option.rule)));
+    const std::string name(option.name);
+    const std::string named = name + (option.takesValue ? " " + std::string(value) : "");
+    const std::string rule = !option.rule.empty() ? std::string(option.rule)
+                             : option.takesValue  ? "not a value " + name + " takes"
+                                                  : "not with the options before it";
+    UsageError(named + ": " + rule);
     return false;
 }
 
