@@ -94,10 +94,10 @@ class PlayUsageTest(unittest.TestCase):
             f.write(b"FLXDAT" + bytes(20))
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
         cases = [
-            ([], 2, "flxtool play FILE [--scale N]"),
-            (["x.flx", "--scale", "0"], 2, "flxtool play FILE [--scale N]"),
-            (["x.flx", "--seconds"], 2, "flxtool play FILE [--scale N]"),
-            (["x.flx", "--loud"], 2, "flxtool play FILE [--scale N]"),
+            ([], 2, "Try 'flxtool play --help'"),
+            (["x.flx", "--scale", "0"], 2, "Try 'flxtool play --help'"),
+            (["x.flx", "--seconds"], 2, "Try 'flxtool play --help'"),
+            (["x.flx", "--loud"], 2, "Try 'flxtool play --help'"),
             ([bad, "--seconds", "1"], 1, "bad.flx: refused"),
             ([TMP, "--seconds", "1"], 1, "not a regular file"),
             ([os.path.join(TMP, "missing.flx")], 1, "No such file"),

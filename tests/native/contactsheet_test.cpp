@@ -77,7 +77,7 @@ TEST_F(Sheet, ShowsEveryStoredFrameAndTheSequenceWithItsLoopPoint) {
         const auto made = Tool("sheet " + flx + " " + Path("sheet.png") + " --scale " + std::to_string(c.scale));
         ASSERT_EQ(made.code, 0) << made.err;
         EXPECT_EQ(made.out + made.err, "");
-        ASSERT_EQ(Tool("frames " + flx + " --png " + Path("png") + " --scale " + std::to_string(c.scale)).code, 0);
+        ASSERT_EQ(Tool("frames " + flx + " --png " + Path("png") + " --force --scale " + std::to_string(c.scale)).code, 0);
         std::string error;
         const auto layout =
             tool::LayOutSheet(c.width, c.height, c.frames, static_cast<std::uint32_t>(c.sequence.size()), c.scale, error);
@@ -153,10 +153,10 @@ TEST_F(Sheet, RefusesWhatItCannotDrawAndWritesNothing) {
          "flxtool: " + tall + ": a contact sheet of frames of 2 x 2000 scaled by 20 would be"},
         {"sheet " + refused + " " + kept, 1, "flxtool: " + refused + ": refused:"},
         {"sheet " + Path("none.flx") + " " + kept, 1, "flxtool: " + Path("none.flx") + ": cannot be read"},
-        {"sheet " + flx + " " + kept + " --scale 0", 2, "usage:"},
-        {"sheet " + flx + " " + kept + " --scale 65", 2, "usage:"},
-        {"sheet " + flx + " " + kept + " --size 2", 2, "usage:"},
-        {"sheet " + flx, 2, "usage:"},
+        {"sheet " + flx + " " + kept + " --scale 0", 2, "flxtool: --scale 0: the scale is a whole number from 1 to 64\n"},
+        {"sheet " + flx + " " + kept + " --scale 65", 2, "flxtool: --scale 65: the scale is a whole number from 1 to 64\n"},
+        {"sheet " + flx + " " + kept + " --size 2", 2, "flxtool: --size: unknown option\n"},
+        {"sheet " + flx, 2, "flxtool: sheet takes the animation file and the PNG to write, FILE OUT.png\n"},
     };
     const auto flxBytes = test::ReadBytes(flx);
     for (const Case& c : cases) {

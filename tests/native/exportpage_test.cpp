@@ -111,7 +111,7 @@ TEST_F(Page, HoldsEveryStoredFrameAndThePaceInItsData) {
         const long rows = (c.frames + c.columns - 1) / c.columns;
         ASSERT_EQ(sheet.width, c.columns * c.width);
         ASSERT_EQ(sheet.height, rows * c.height);
-        ASSERT_EQ(Tool("frames " + flx + " --png " + Path("png")).code, 0);
+        ASSERT_EQ(Tool("frames " + flx + " --png " + Path("png") + " --force").code, 0);
         for (std::uint32_t n = 0; n < c.frames; ++n) {
             const Rgb8 frame = Decode(test::ReadBytes(Path("png/frame00" + std::to_string(n) + ".png")));
             std::vector<std::uint8_t> area;

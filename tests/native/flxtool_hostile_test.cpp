@@ -146,7 +146,7 @@ TEST_F(Hostile, ALinkPlantedAtATemporaryNameOrAtTheOutputIsNotWrittenThrough) {
         {"export " + flx + " --video OUT --seconds 1", "made/out.mp4"},
         {"export " + flx + " --video OUT --seconds 1", "made/out.webm"},
         {"frames " + flx + " --raw OUT", "made/out.raw"},
-        {"frames " + flx + " --png " + Path("made"), "made/frame001.png"},
+        {"frames " + flx + " --png " + Path("made") + " --force", "made/frame001.png"},
         {"sound " + flx + " --out " + Path("made"), "made/loop.wav"},
         {"sound " + flx + " --out " + Path("made") + " --raw", "made/start.raw"},
     };

@@ -348,7 +348,7 @@ TEST_F(Pack, SaysWhatItStoredAndNothingBeforeAnError) {
     }
 }
 
-TEST_F(Pack, WrongUsageShowsTheUsage) {
+TEST_F(Pack, WrongUsageSaysWhatIsWrong) {
     const std::string a = Write("a.png", RgbPng(1, {{0, 0, 0}}));
     for (const std::string& args : std::vector<std::string>{"pack", "pack o.flx", "pack o.flx " + a + " --wait", "pack o.flx " + a + " --wait x",
           "pack o.flx " + a + " --wait 65536", "pack o.flx " + a + " --format 5", "pack o.flx " + a + " --sequence 1,,2",
@@ -356,7 +356,8 @@ TEST_F(Pack, WrongUsageShowsTheUsage) {
           "pack o.flx --wait 3", "pack -o", "pack -o o.flx", "pack -o o.flx " + a + " -o p.flx", "pack " + a + " -o"}) {
         const auto r = Tool(args);
         EXPECT_EQ(r.code, 2) << args;
-        EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;
+        EXPECT_EQ(r.err.rfind("flxtool: ", 0), 0u) << args;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'flxtool pack --help' for the usage.\n")) << args << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(Path("o.flx")));
 }
@@ -535,8 +536,8 @@ TEST_F(Pack, SheetIsCutIntoFramesLeftToRightThenTopToBottom) {
     const Failure failures[] = {
         {"--sheet 4x2 " + png, 1, png + ": is 6 x 4, not a whole number of frames of 4 x 2"},
         {"--sheet 2x2 " + png + " " + png, 1, "--sheet: takes one picture, the sheet; 2 given"},
-        {"--sheet 2x0 " + png, 2, "usage: flxtool"},
-        {"--sheet 2 " + png, 2, "usage: flxtool"},
+        {"--sheet 2x0 " + png, 2, "flxtool: --sheet 2x0: a sheet's frames are WxH, each side a whole number above 0"},
+        {"--sheet 2 " + png, 2, "flxtool: --sheet 2: a sheet's frames are WxH, each side a whole number above 0"},
         {png + " " + gif, 1, gif + ": is a GIF; pack takes one GIF alone, in place of PNG frames"},
         {cut, 1, cut + ": does not decode as GIF: "},
     };

@@ -401,8 +401,13 @@ TEST_F(Flxtool, SoundThatCannotWriteAClipSaysWhichAndLeavesNoPartOfIt) {
     EXPECT_TRUE(fs::is_empty(out / "loop.raw"));
 }
 
-TEST_F(Flxtool, WrongUsageShowsTheUsage) {
-    for (const std::string args : {"", "info", "dance a.flx", "info a b", "frames a.flx", "frames a.flx --gif d",
+// Wrong usage is one line naming what is wrong and one pointing at the help; without a command,
+// the whole usage.
+TEST_F(Flxtool, WrongUsageSaysWhatIsWrong) {
+    const Outcome bare = Tool("");
+    EXPECT_EQ(bare.code, 2);
+    EXPECT_EQ(bare.err.rfind("usage: flxtool", 0), 0u);
+    for (const std::string args : {"info", "dance a.flx", "info a b", "frames a.flx", "frames a.flx --gif d",
                                    "sound a.flx", "sound a.flx --out", "sound a.flx --out d --device-accepts",
                                    "sound a.flx --out d --device-accepts 7800,", "sound a.flx --out d --device-accepts x",
                                    "sound a.flx --out d --loud", "frames a.flx --png d --scale 0",
@@ -410,7 +415,10 @@ TEST_F(Flxtool, WrongUsageShowsTheUsage) {
                                    "frames a.flx --png d --scale", "frames a.flx --png d --raw x"}) {
         const Outcome r = Tool(args);
         EXPECT_EQ(r.code, 2) << args;
-        EXPECT_EQ(r.err.rfind("usage: flxtool", 0), 0u) << args;
+        EXPECT_EQ(r.err.rfind("flxtool: ", 0), 0u) << args;
+        const std::string second = r.err.substr(r.err.find('\n') + 1);
+        EXPECT_TRUE(second.starts_with("Try 'flxtool ") && second.ends_with(" --help' for the usage.\n")) << args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
     }
 }
 

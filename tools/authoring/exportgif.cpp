@@ -8,6 +8,7 @@
 #include "tools/authoring/exportshow.h"
 #include "tools/authoring/gifdelta.h"
 #include "tools/io/outputfile.h"
+#include "tools/io/progress.h"
 
 namespace floxa::tool {
 
@@ -90,10 +91,13 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
     GraphicsControlBlock timing{};
     timing.DisposalMode = DISPOSE_DO_NOT;
     timing.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifClock clock(FramePeriod(show), GifSteps(show, loopSeconds));
+    const std::uint64_t steps = GifSteps(show, loopSeconds);
+    GifClock clock(FramePeriod(show), steps);
+    Progress progress("writing the GIF", steps);
     GifFrame frame{};
     std::vector<std::uint8_t> shown;  // the picture the GIF shows before this frame; none at first
     while (clock.Next(frame)) {
+        progress.Show(frame.step);
         const std::vector<std::uint8_t> picture = ShownPicture(show, PositionAt(show, frame.step));
         std::vector<std::uint8_t> row(show.width);
         // A delay past the longest a frame holds is the same picture several times over, each

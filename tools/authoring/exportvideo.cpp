@@ -20,6 +20,7 @@
 #include "tools/authoring/exportshow.h"
 #include "tools/devices/recordingdevice.h"
 #include "tools/io/outputfile.h"
+#include "tools/io/progress.h"
 #include "tools/io/wavfile.h"
 
 extern char** environ;
@@ -205,9 +206,12 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     // would be 12 GB at scale 64, and ffmpeg refuses such a frame in any case.
     const std::size_t rowBytes = std::size_t{show.width} * 3;
     const std::uint32_t rowsAtOnce = static_cast<std::uint32_t>(std::clamp<std::size_t>((1u << 20) / rowBytes, 1, show.height));
+    // Held until ffmpeg ends, which finishes encoding after the last frame went down the pipe.
+    Progress progress("writing the video", steps);
     const bool made = RunFfmpeg(args, log, [&](int fd) {
         std::vector<std::uint8_t> rgb(rowBytes * rowsAtOnce), row(show.width);
         for (std::uint64_t step = 0; step < steps; ++step) {
+            progress.Show(step);
             const auto picture = ShownPicture(show, VideoPosition(show, step, sound.handOverTick));
             for (std::uint32_t y = 0; y < show.height;) {
                 std::size_t filled = 0;

@@ -41,8 +41,15 @@ int Fail(const std::string& name, const std::string& reason);
 // The file a command is about, whole, and kOk; or the one-line error printed, and kFailed.
 int ReadSubject(const Invocation& invocation, FileBytes& bytes);
 
-// The usage on stderr; gives kUsage.
+// The whole usage on stderr, for a command line that names no command; gives kUsage.
 int Usage();
+
+// "flxtool: WHAT" and a line pointing at the running command's --help, on stderr; gives kUsage.
+// The one form of every usage error, the option reader's among them.
+int UsageError(const std::string& what);
+
+// The name of the command that runs, for the texts that name it.
+std::string_view RunningCommand();
 
 // The commands, each in its file with its usage lines beside it.
 int Info(Invocation& invocation);

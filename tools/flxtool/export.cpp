@@ -1,6 +1,9 @@
 // flxtool export: an animation as an animated GIF, as a video with its sound or as a page that
 // plays it, for sharing.
+#include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "tools/authoring/exportpage.h"
@@ -9,16 +12,20 @@
 #include "tools/flxtool/command.h"
 #include "tools/io/framestore.h"
 #include "tools/io/pixelscale.h"
+#include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
 extern const std::string_view kExportUsage =
+    "flxtool export FILE -o OUT.gif|OUT.mp4|OUT.webm|OUT.html [--scale N] [--seconds N] [-q]\n"
     "flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--html OUT.html]\n"
-    "                    [--scale N] [--seconds N]\n"
+    "                    [--scale N] [--seconds N] [-q]\n"
     "                             an animated GIF, or a video with the sound as the programs\n"
     "                             play it, the loop clip for N seconds (default 10), or a page\n"
-    "                             that plays it with its sound and loads nothing else\n";
+    "                             that plays it with its sound and loads nothing else; -o (or\n"
+    "                             --output) writes the kind its name ends in; -q says nothing\n"
+    "                             but errors\n";
 
 namespace {
 
@@ -27,6 +34,39 @@ struct ExportOptions {
     std::uint32_t scale = 1;
     std::uint32_t seconds = 10;  // of the loop clip, and of the loop part where a GIF needs it
 };
+
+// What -o writes, by how its name ends. A new kind of output is one row here and one option.
+struct Ending {
+    std::string_view ending;
+    std::string ExportOptions::*output;
+    std::string_view option;  // the option that names the same output
+};
+constexpr Ending kEndings[] = {
+    {".gif", &ExportOptions::gif, "--gif"},
+    {".mp4", &ExportOptions::video, "--video"},
+    {".webm", &ExportOptions::video, "--video"},
+    {".html", &ExportOptions::html, "--html"},
+    {".htm", &ExportOptions::html, "--html"},
+};
+
+const Ending* EndingOf(std::string_view name) {
+    for (const Ending& e : kEndings) {
+        if (name.size() < e.ending.size()) continue;
+        std::string end(name.substr(name.size() - e.ending.size()));
+        for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (end == e.ending) return &e;
+    }
+    return nullptr;
+}
+
+// As pack does: the output named, then what it holds.
+void Said(const std::string& path, const char* kind, const Show& show) {
+    if (Quiet()) return;
+    std::error_code code;
+    const auto bytes = std::filesystem::file_size(path, code);
+    std::printf("%s: %s of %u x %u, %llu bytes\n", path.c_str(), kind, show.width, show.height,
+                code ? 0ull : static_cast<unsigned long long>(bytes));
+}
 
 int Write(const std::string& name, std::span<const std::uint8_t> file, const ExportOptions& options) {
     Show show;
@@ -38,11 +78,18 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
     show.scale = options.scale;
     show.colours = PictureColours(show.header, file, show.store);
     show.sequence = file.subspan(show.header.sequenceOffset, show.header.sequenceLength);
-    if (!options.gif.empty() && !WriteGif(show, options.seconds, options.gif, error)) return Fail(options.gif, error);
-    if (!options.video.empty() && !WriteVideo(show, file, options.seconds, options.video, error)) {
-        return Fail(options.video, error);
+    if (!options.gif.empty()) {
+        if (!WriteGif(show, options.seconds, options.gif, error)) return Fail(options.gif, error);
+        Said(options.gif, "GIF", show);
     }
-    if (!options.html.empty() && !WritePage(show, file, name, options.html, error)) return Fail(options.html, error);
+    if (!options.video.empty()) {
+        if (!WriteVideo(show, file, options.seconds, options.video, error)) return Fail(options.video, error);
+        Said(options.video, "video with its sound", show);
+    }
+    if (!options.html.empty()) {
+        if (!WritePage(show, file, name, options.html, error)) return Fail(options.html, error);
+        Said(options.html, "page with its sound", show);
+    }
     return kOk;
 }
 
@@ -50,15 +97,34 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
 
 int Export(Invocation& invocation) {
     ExportOptions options;
+    std::string output;  // -o's name, read once the others are known
+    const auto out = [&](std::string_view name) { return output.empty() && !(output = name).empty(); };
+    constexpr std::string_view kOutputRule = "the output is named once, and not empty";
     const Option table[] = {
-        {"--gif", true, [&](std::string_view out) { options.gif = out; return true; }},
-        {"--video", true, [&](std::string_view out) { options.video = out; return true; }},
-        {"--html", true, [&](std::string_view out) { options.html = out; return true; }},
-        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, std::uint32_t{kMaxScale}, options.scale) && options.scale > 0; }},
-        {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 3600, options.seconds); }},
+        {"-o", true, out, kOutputRule},
+        {"--output", true, out, kOutputRule},
+        {"--gif", true, [&](std::string_view o) { options.gif = o; return !o.empty(); }, "names the GIF to write"},
+        {"--video", true, [&](std::string_view o) { options.video = o; return !o.empty(); }, "names the video to write"},
+        {"--html", true, [&](std::string_view o) { options.html = o; return !o.empty(); }, "names the page to write"},
+        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, std::uint32_t{kMaxScale}, options.scale) && options.scale > 0; },
+         "the scale is a whole number from 1 to 64"},
+        {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 3600, options.seconds); },
+         "the seconds are a whole number from 0 to 3600"},
+        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
+        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
     };
-    if (!ParseFileOptions(invocation.words, table) || (options.gif.empty() && options.video.empty() && options.html.empty())) {
-        return Usage();
+    if (!ParseFileOptions(invocation.words, table)) return kUsage;
+    if (!output.empty()) {
+        const Ending* ending = EndingOf(output);
+        if (ending == nullptr) return UsageError("-o " + output + ": export writes a name ending in .gif, .mp4, .webm or .html");
+        std::string& target = options.*(ending->output);
+        if (!target.empty()) {
+            return UsageError("-o " + output + " and " + std::string(ending->option) + " " + target + " name one output twice");
+        }
+        target = output;
+    }
+    if (options.gif.empty() && options.video.empty() && options.html.empty()) {
+        return UsageError("export needs at least one of -o, --gif, --video, --html");
     }
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;

@@ -11,17 +11,55 @@
 #include "tools/io/framestore.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/pixelscale.h"
+#include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
 extern const std::string_view kFramesUsage =
-    "flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte\n"
-    "flxtool frames FILE --png DIR [--scale N]\n"
+    "flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte (-o OUT and\n"
+    "                             --output OUT name it too)\n"
+    "flxtool frames FILE --png DIR [--scale N] [--force] [-q]\n"
     "                             write one PNG per frame in the animation's colours, each\n"
-    "                             pixel as N x N (1 to 64)\n";
+    "                             pixel as N x N (1 to 64); a DIR holding frame*.png files\n"
+    "                             is refused, unless --force, which removes them first;\n"
+    "                             -q says nothing but errors\n";
 
 namespace {
+
+bool IsFrameName(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name.size() >= 9 && name.compare(0, 5, "frame") == 0 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// Frames of an older export would read as part of this one (frame099.png after 20 new frames),
+// so a folder holding any is refused, or with --force emptied of them, and of nothing else.
+int ClearOlderFrames(const std::string& dir, bool force) {
+    std::error_code error;
+    std::vector<std::filesystem::path> older;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        if (IsFrameName(it->path().filename().string())) older.push_back(it->path());
+    }
+    if (error) return Fail(dir, "cannot be read: " + error.message());
+    if (older.empty()) return kOk;
+    std::sort(older.begin(), older.end());
+    if (!force) {
+        return Fail(dir, "holds " + std::to_string(older.size()) + " frame*.png file" + (older.size() == 1 ? "" : "s") +
+                             " already (" + older.front().filename().string() +
+                             (older.size() == 1 ? "); give --force to remove it first" : ", ...); give --force to remove them first"));
+    }
+    // A folder of that name is not ours to empty, and is found before anything is removed; a link
+    // is removed, not what it leads to.
+    for (const auto& path : older) {
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+            return Fail(path.string(), "is a folder, which --force does not remove");
+        }
+    }
+    for (const auto& path : older) {
+        if (!std::filesystem::remove(path, error) && error) return Fail(path.string(), "cannot be removed: " + error.message());
+    }
+    return kOk;
+}
 
 int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const std::string& out) {
     AnimationHeader header;
@@ -33,7 +71,7 @@ int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const
 }
 
 int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir,
-              std::uint32_t scale) {
+              std::uint32_t scale, bool force) {
     AnimationHeader header;
     FrameGeometry geometry;
     std::vector<std::uint8_t> store;
@@ -50,6 +88,7 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) return Fail(dir, "cannot be made: " + error.message());
+    if (const int failed = ClearOlderFrames(dir, force)) return failed;
 
     const std::vector<Rgb> colours = PictureColours(header, file, store);
     for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
@@ -65,6 +104,7 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     const auto sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
     std::string entries;
     for (const std::uint8_t entry : sequence) entries += (entries.empty() ? "" : ",") + std::to_string(entry);
+    if (Quiet()) return kOk;
     std::printf("%u frames; to pack them again: --sequence %s --loop-start %u --wait %u\n", geometry.frameCount,
                 entries.c_str(), header.loopStart, header.frameWait);
     return kOk;
@@ -75,19 +115,29 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
 int Frames(Invocation& invocation) {
     std::optional<std::string> raw, png;
     std::optional<std::uint32_t> scale;
+    bool force = false;
+    // The store is the one output that is a single file, so -o names it, as it names pack's.
+    const auto store = [&](std::string_view out) { return !raw && !(raw = out)->empty(); };
+    constexpr std::string_view kStoreRule = "names the file to write, once";
     const Option options[] = {
-        {"--raw", true, [&](std::string_view out) { raw = out; return true; }},
-        {"--png", true, [&](std::string_view dir) { png = dir; return true; }},
-        {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, std::uint32_t{kMaxScale}, *scale) && *scale > 0; }},
+        {"--raw", true, store, kStoreRule},
+        {"-o", true, store, kStoreRule},
+        {"--output", true, store, kStoreRule},
+        {"--png", true, [&](std::string_view dir) { png = dir; return !dir.empty(); }, "names the folder to write in"},
+        {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, std::uint32_t{kMaxScale}, *scale) && *scale > 0; },
+         "the scale is a whole number from 1 to 64"},
+        {"--force", false, [&](std::string_view) { return force = true; }},
+        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
+        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
     };
-    if (!ParseFileOptions(invocation.words, options) || raw.has_value() == png.has_value() || (raw && scale)) {
-        return Usage();
-    }
+    if (!ParseFileOptions(invocation.words, options)) return kUsage;
+    if (raw.has_value() == png.has_value()) return UsageError("frames needs one of --raw OUT and --png DIR");
+    if (raw && (scale || force)) return UsageError(std::string(scale ? "--scale" : "--force") + " goes with --png only");
     const std::string& name = invocation.subject;
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     if (raw) return FramesRaw(name, bytes, *raw);
-    return FramesPng(name, bytes, *png, scale.value_or(1));
+    return FramesPng(name, bytes, *png, scale.value_or(1), force);
 }
 
 }  // namespace floxa::tool

@@ -24,36 +24,86 @@ const Command kCommands[] = {
     {"play", Play, kPlayUsage, true},
 };
 
-// A command that needs the authoring libraries is in this build when its own file is: the one that
-// stands in for it has no usage lines.
-bool Built(const Command& command) { return !command.authoring || !command.usage.empty(); }
+constexpr std::string_view kToolLines =
+    "flxtool --help | -h          this text; flxtool COMMAND --help, that command's alone\n"
+    "flxtool --version            the version\n";
 
-}  // namespace
+std::string_view running;
 
-int Usage() {
-    // Every line but the first is indented under "usage: ".
-    std::string text = "usage: ";
+bool Built(const Command& command) { return !command.usage.empty(); }
+
+// Lines under "usage: ", every line but the first indented under it.
+void AddLines(std::string& text, std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n') + 1;
+        if (!text.empty()) text += "       ";
+        text += lines.substr(0, end);
+        lines = lines.substr(end);
+    }
+}
+
+std::string Lines(const Command* only) {
+    std::string text;
     std::vector<std::string_view> missing;
     for (const Command& command : kCommands) {
+        if (only && only != &command) continue;
         if (!Built(command)) {
             missing.push_back(command.name);
             continue;
         }
-        for (std::string_view lines = command.usage; !lines.empty();) {
-            const std::size_t end = lines.find('\n') + 1;
-            if (text.size() > 7) text += "       ";
-            text += lines.substr(0, end);
-            lines = lines.substr(end);
-        }
+        AddLines(text, command.usage);
     }
+    if (!only) AddLines(text, kToolLines);
     for (std::size_t i = 0; i < missing.size(); ++i) {
         text += i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ";
         text += missing[i];
     }
     if (!missing.empty()) text += std::string(missing.size() == 1 ? " is" : " are") + " in the Linux build of flxtool only.\n";
-    std::fputs(text.c_str(), stderr);
+    return "usage: " + text;
+}
+
+bool AsksForHelp(std::string_view word) { return word == "--help" || word == "-h"; }
+
+int Run(const Command& command, int argc, char** argv) {
+    running = command.name;
+    for (int i = 2; i < argc; ++i) {
+        if (!AsksForHelp(argv[i])) continue;
+        if (!Built(command)) break;
+        std::fputs(Lines(&command).c_str(), stdout);
+        return kOk;
+    }
+    if (!Built(command)) {
+        std::fprintf(stderr, "flxtool: %s is in the Linux build of flxtool only\n", argv[1]);
+        return kUsage;
+    }
+    Invocation invocation{{argv + 2, argv + argc}, argc > 2 ? argv[2] : ""};
+    // Whatever a command did not foresee still ends in one line and exit 1, never in an abort;
+    // the unwinding removes every temporary file on the way out.
+    try {
+        return command.run(invocation);
+    } catch (const std::bad_alloc&) {
+        return Fail(invocation.subject, "does not fit in memory");
+    } catch (const std::exception& e) {
+        return Fail(invocation.subject, std::string("failed: ") + e.what());
+    } catch (...) {
+        return Fail(invocation.subject, "failed");
+    }
+}
+
+}  // namespace
+
+int Usage() {
+    std::fputs(Lines(nullptr).c_str(), stderr);
     return kUsage;
 }
+
+int UsageError(const std::string& what) {
+    const std::string help = running.empty() ? "flxtool --help" : "flxtool " + std::string(running) + " --help";
+    std::fprintf(stderr, "flxtool: %s\nTry '%s' for the usage.\n", what.c_str(), help.c_str());
+    return kUsage;
+}
+
+std::string_view RunningCommand() { return running; }
 
 int Fail(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
@@ -69,23 +119,19 @@ int ReadSubject(const Invocation& invocation, FileBytes& bytes) {
 
 int main(int argc, char** argv) {
     using namespace floxa::tool;
-    if (argc < 3) return Usage();
+    if (argc < 2) return Usage();
     const std::string_view name = argv[1];
-    for (const Command& command : kCommands) {
-        if (command.name != name) continue;
-        if (!Built(command)) return Usage();
-        Invocation invocation{{argv + 2, argv + argc}, argv[2]};
-        // Whatever a command did not foresee still ends in one line and exit 1, never in an abort;
-        // the unwinding removes every temporary file on the way out.
-        try {
-            return command.run(invocation);
-        } catch (const std::bad_alloc&) {
-            return Fail(invocation.subject, "does not fit in memory");
-        } catch (const std::exception& e) {
-            return Fail(invocation.subject, std::string("failed: ") + e.what());
-        } catch (...) {
-            return Fail(invocation.subject, "failed");
-        }
+    if (AsksForHelp(name)) {
+        std::fputs(Lines(nullptr).c_str(), stdout);
+        return kOk;
     }
-    return Usage();
+    if (name == "--version") {
+        std::puts("flxtool " FLOXA_VERSION);
+        return kOk;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name == name) return Run(command, argc, argv);
+    }
+    return UsageError(name.substr(0, 1) == "-" ? std::string(name) + ": unknown option"
+                                               : std::string(name) + ": no such command");
 }

@@ -1,12 +1,14 @@
 // flxtool pack: PNG frames and sound files to an animation file that the programs accept.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "anim/animencoder.h"
 #include "anim/frames.h"
@@ -18,18 +20,22 @@
 #include "tools/flxtool/command.h"
 #include "tools/flxtool/packimports.h"
 #include "tools/io/outputfile.h"
+#include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
 extern const std::string_view kPackUsage =
-    "flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N] [--wait N]\n"
-    "             [--start-sound A.wav] [--loop-sound B.wav] [--end-sound C.wav]\n"
-    "             [--format 4|8] [--dither]\n"
+    "flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N]\n"
+    "             [--wait N | --fps N | --delay MS] [--start-sound A.wav] [--loop-sound B.wav]\n"
+    "             [--end-sound C.wav] [--format 4|8] [--dither] [-q]\n"
     "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
     "                             make an animation file from PNG frames (or one animated GIF,\n"
     "                             or a sprite sheet of W x H frames) and sound files;\n"
-    "                             OUT ends in .flx and is no input, nor a file of another kind\n";
+    "                             OUT (-o or --output) ends in .flx and is no input, nor a file\n"
+    "                             of another kind; a frame stays N x 17 ms (--wait, default 10),\n"
+    "                             or the nearest to N a second or MS each (a GIF's own delays\n"
+    "                             where none is given); -q says nothing but errors\n";
 
 namespace {
 
@@ -100,7 +106,9 @@ Outcome StoreCanFit(const PackOptions& options, const PngHeader& size) {
 }
 
 Outcome ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
+    Progress progress("reading the frames", options.frames.size());
     for (const std::string& path : options.frames) {
+        progress.Show(pictures.size());
         FileBytes bytes;
         std::string error;
         Picture picture;
@@ -149,7 +157,16 @@ Outcome EncodeSounds(const PackOptions& options, AnimationSource& source, std::v
         std::string error;
         ClipSamples clip;
         if (!ReadWholeFile(path, bytes, error) || !DecodeSound(bytes, clip, error)) return Failure{path, error};
-        clips[c]->adpcm = EncodeAdpcm(state, clip.samples);
+        // In pieces of an even count, so that the codes are those of one run, with a progress
+        // line between them: a long sound takes seconds.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        const std::span<const std::uint8_t> samples(clip.samples);
+        Progress progress(std::string("encoding the ") + kClipNames[c] + " sound", samples.size());
+        for (std::size_t at = 0; at < samples.size(); at += kPiece) {
+            progress.Show(at);
+            const auto codes = EncodeAdpcm(state, samples.subspan(at, std::min(kPiece, samples.size() - at)));
+            clips[c]->adpcm.insert(clips[c]->adpcm.end(), codes.begin(), codes.end());
+        }
         clips[c]->rateCode = clip.rateCode;
         notes.push_back(std::string(kClipNames[c]) + ": " + std::to_string(clip.fileRate) + " Hz, " +
                         std::to_string(clip.fileChannels) + " channel" + (clip.fileChannels == 1 ? "" : "s") + " -> " +
@@ -254,6 +271,7 @@ int Make(const PackOptions& given) {
         return Fail(options.out, StoreTooLarge(storeSize));
     }
     if (const Outcome failed = EncodeSounds(options, source, notes)) return Report(*failed);
+    if (!options.timing.empty()) notes.push_back(options.timing);
     const std::uint64_t size = kHeaderSize + std::uint64_t{count} * height * *FileRowBytes(source.pixelFormat, source.width) +
                                kPaletteBytes + source.sequence.size() + source.startClip.adpcm.size() +
                                source.loopClip.adpcm.size() + source.endClip.adpcm.size();
@@ -267,6 +285,7 @@ int Make(const PackOptions& given) {
         return Fail(options.out, "would not pass check: " + p.field + " " + p.value + " " + p.reason);
     }
     if (!WriteOutputFile(options.out, file, error)) return Fail(options.out, error);
+    if (Quiet()) return kOk;
     for (const std::string& note : notes) std::puts(note.c_str());
     // One picture is stored twice; saying "2 frames" would have the user look for the second.
     const std::string frames = (different == 1 ? "1 frame" : std::to_string(count) + " frames") + " of " +
@@ -282,55 +301,95 @@ int Make(const PackOptions& given) {
     return kOk;
 }
 
+// The wait whose frame period lies nearest `ms`: 17 ms a unit, and a wait of 0 running at the
+// system timer's 10 ms.
+std::uint32_t NearestWait(double ms) {
+    const auto period = [](std::uint32_t wait) { return wait == 0 ? 10.0 : 17.0 * wait; };
+    const std::uint32_t below = static_cast<std::uint32_t>(std::min(ms / 17, 65535.0));
+    std::uint32_t best = 0;
+    for (const std::uint32_t wait : {below, std::min<std::uint32_t>(below + 1, 65535)}) {
+        if (std::abs(period(wait) - ms) < std::abs(period(best) - ms)) best = wait;
+    }
+    return best;
+}
+
+std::string Timing(const std::string& asked, std::uint32_t wait) {
+    const std::uint32_t period = wait == 0 ? 10 : 17 * wait;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", 1000.0 / period);
+    return asked + ": wait " + std::to_string(wait) + ", a frame every " + std::to_string(period) + " ms (" + rate +
+           " a second)";
+}
+
 }  // namespace
 
 int Pack(Invocation& invocation) {
     PackOptions options;
     bool named = false;  // -o given; otherwise the first name is the output, as older scripts wrote it
-    const auto number = [](std::uint32_t max, std::uint32_t& value) {
-        return [max, &value](std::string_view text) { return ParseNumber(text, max, value); };
-    };
-    // The GIF's own pace and loop stand where the command line gives none.
-    const auto given = [](bool& flag, auto take) {
-        return [&flag, take](std::string_view text) {
-            flag = true;
-            return take(text);
-        };
-    };
+    std::vector<std::string> timings;  // which of --wait, --fps and --delay were given
     const auto sound = [&](int clip) {
         return [&options, clip](std::string_view path) {
             options.sounds[clip] = path;
-            return true;
+            return !path.empty();
         };
     };
+    const auto out = [&](std::string_view name) {
+        options.out = name;
+        return !name.empty() && !std::exchange(named, true);
+    };
+    constexpr std::string_view kOutputRule = "the output is named once, and not empty";
     const Option table[] = {
-        {"-o", true, [&](std::string_view out) {
-             options.out = out;
-             return !std::exchange(named, true);
-         }},
-        {"--dither", false, [&](std::string_view) {
-             options.dither = true;
+        {"-o", true, out, kOutputRule},
+        {"--output", true, out, kOutputRule},
+        {"--dither", false, [&](std::string_view) { return options.dither = true; }},
+        {"--sequence", true, [&](std::string_view list) { return ParseList(list, 65535, options.sequence); },
+         "the sequence is frame numbers from 0 to 65535 between commas, such as 0,1,2,1"},
+        {"--loop-start", true, [&](std::string_view n) {
+             options.loopStartGiven = true;
+             return ParseNumber(n, 65535, options.loopStart);
+         }, "the loop start is a whole number from 0 to 65535"},
+        {"--wait", true, [&](std::string_view n) {
+             timings.push_back("--wait");
+             return ParseNumber(n, 65535, options.wait);
+         }, "the wait is a whole number of 17 ms from 0 to 65535"},
+        {"--fps", true, [&](std::string_view n) {
+             double fps = 0;
+             timings.push_back("--fps");
+             if (!ParseDecimal(n, 1000, fps)) return false;
+             options.wait = NearestWait(1000 / fps);
+             options.timing = Timing("--fps " + std::string(n), options.wait);
              return true;
-         }},
-        {"--sequence", true, [&](std::string_view list) { return ParseList(list, 65535, options.sequence); }},
-        {"--loop-start", true, given(options.loopStartGiven, number(65535, options.loopStart))},
-        {"--wait", true, given(options.waitGiven, number(65535, options.wait))},
-        {"--sheet", true, [&](std::string_view size) {
-             return ParseFrameSize(size, options.sheetWidth, options.sheetHeight);
-         }},
+         }, "frames a second are a number above 0 and up to 1000, such as 12 or 12.5"},
+        {"--delay", true, [&](std::string_view n) {
+             std::uint32_t ms = 0;
+             timings.push_back("--delay");
+             if (!ParseNumber(n, 65535 * 17, ms)) return false;
+             options.wait = NearestWait(ms);
+             options.timing = Timing("--delay " + std::string(n), options.wait);
+             return true;
+         }, "the delay is a whole number of milliseconds from 0 to 1114095"},
+        {"--sheet", true, [&](std::string_view size) { return ParseFrameSize(size, options.sheetWidth, options.sheetHeight); },
+         "a sheet's frames are WxH, each side a whole number above 0, such as 16x16"},
         {"--format", true, [&](std::string_view n) {
              return ParseNumber(n, 8, options.format) && (options.format == 4 || options.format == 8);
-         }},
-        {kSoundOptions[0], true, sound(0)},
-        {kSoundOptions[1], true, sound(1)},
-        {kSoundOptions[2], true, sound(2)},
+         }, "the format is 4 or 8"},
+        {kSoundOptions[0], true, sound(0), "names a sound file"},
+        {kSoundOptions[1], true, sound(1), "names a sound file"},
+        {kSoundOptions[2], true, sound(2), "names a sound file"},
+        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
+        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
     };
-    if (!ParseOptions(invocation.words, table, options.frames)) return Usage();
+    if (!ParseOptions(invocation.words, table, options.frames)) return kUsage;
+    if (timings.size() > 1) {
+        return UsageError(timings[0] + " and " + timings[1] + ": a frame's time is given once, by one of --wait, --fps and --delay");
+    }
+    options.waitGiven = !timings.empty();
     if (!named && !options.frames.empty()) {
         options.out = options.frames.front();
         options.frames.erase(options.frames.begin());
     }
-    if (options.out.empty() || options.frames.empty()) return Usage();
+    if (options.out.empty()) return UsageError("pack needs the output: -o OUT.flx");
+    if (options.frames.empty()) return UsageError("pack needs at least one FRAME.png");
     invocation.subject = options.out;
     return Make(options);
 }

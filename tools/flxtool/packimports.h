@@ -17,6 +17,7 @@ struct PackOptions {
     std::vector<std::uint32_t> sequence;  // entries name pictures in the order given; empty: each once
     std::uint32_t loopStart = 0;
     std::uint32_t wait = 10;
+    std::string timing;  // what --fps or --delay was turned into; empty for --wait
     std::string sounds[3];  // start, loop, end; empty: no such clip
     std::uint32_t format = 0;  // 4 or 8; 0: 4-bit when the frames fit it
     bool dither = false;

@@ -19,12 +19,15 @@ int Play(Invocation& invocation) {
     sdl::PlayOptions options;
     std::uint32_t scale = 0;
     const Option table[] = {
-        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; }},
-        {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 86400, options.seconds) && options.seconds > 0; }},
+        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; },
+         "the scale is a whole number from 1 to 64"},
+        {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 86400, options.seconds) && options.seconds > 0; },
+         "the seconds are a whole number from 1 to 86400"},
         {"--mute", false, [&](std::string_view) { return options.mute = true; }},
     };
     std::vector<std::string> operands;
-    if (!ParseOptions(invocation.words, table, operands) || operands.size() != 1) return Usage();
+    if (!ParseOptions(invocation.words, table, operands)) return kUsage;
+    if (operands.size() != 1) return UsageError("play takes one animation file");
     options.file = invocation.subject = operands[0];
     options.scale = static_cast<int>(scale);
     return sdl::PlayAnimation(options);

@@ -53,10 +53,12 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const std
 int Sheet(Invocation& invocation) {
     std::uint32_t scale = 1;
     const Option table[] = {
-        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; }},
+        {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; },
+         "the scale is a whole number from 1 to 64"},
     };
     std::vector<std::string> operands;
-    if (!ParseOptions(invocation.words, table, operands) || operands.size() != 2) return Usage();
+    if (!ParseOptions(invocation.words, table, operands)) return kUsage;
+    if (operands.size() != 2) return UsageError("sheet takes the animation file and the PNG to write, FILE OUT.png");
     invocation.subject = operands[0];
     const std::string& out = operands[1];
     // A slip of the arguments must not write a picture over the animation or anything else.

@@ -17,14 +17,16 @@
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
 #include "tools/io/framestore.h"
+#include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
 extern const std::string_view kSoundUsage =
-    "flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw]\n"
+    "flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw] [-q]\n"
     "                             decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
-    "                             at the rates such a device would be opened with\n";
+    "                             at the rates such a device would be opened with; -q says\n"
+    "                             nothing but errors\n";
 
 namespace {
 
@@ -68,7 +70,7 @@ int Decode(const std::string& name, std::span<const std::uint8_t> file, const So
     RunSoundProgram(*header, file, device, program);
 
     if (header->startClip.length == 0) {
-        std::puts("no start clip: the programs stay silent throughout, so no clip is written");
+        if (!Quiet()) std::puts("no start clip: the programs stay silent throughout, so no clip is written");
         return kOk;
     }
     const SoundClip* clips[3] = {&header->startClip, &header->loopClip, &header->endClip};
@@ -76,11 +78,12 @@ int Decode(const std::string& name, std::span<const std::uint8_t> file, const So
         if (clips[clip]->length == 0) continue;
         if (std::find(device.queued.begin(), device.queued.end(), clip) == device.queued.end()) {
             const std::string reason = SilenceReason(*clips[clip], file, program, clip);
-            std::printf("%s: %s; skipped\n", kClipNames[clip], reason.c_str());
+            if (!Quiet()) std::printf("%s: %s; skipped\n", kClipNames[clip], reason.c_str());
             continue;
         }
         std::string reason;
         if (!device.Commit(clip, reason)) return Fail(paths[clip], reason);
+        if (Quiet()) continue;
         std::printf("%s: clipRate %u deviceRate %u bytes %u\n", kClipNames[clip], ClipRate(clips[clip]->rateCode),
                     device.voiceRate[clip], device.pcmLength[clip]);
     }
@@ -102,10 +105,13 @@ int Sound(Invocation& invocation) {
     };
     const Option table[] = {
         {"--raw", false, [&](std::string_view) { options.raw = true; return true; }},
-        {"--out", true, [&](std::string_view dir) { options.out = dir; return true; }},
-        {"--device-accepts", true, rates},
+        {"--out", true, [&](std::string_view dir) { options.out = dir; return !dir.empty(); }, "names the folder to write in"},
+        {"--device-accepts", true, rates, "the rates are whole numbers above 0 between commas, such as 7800,11025"},
+        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
+        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
     };
-    if (!ParseFileOptions(invocation.words, table) || options.out.empty()) return Usage();
+    if (!ParseFileOptions(invocation.words, table)) return kUsage;
+    if (options.out.empty()) return UsageError("sound needs --out DIR");
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Decode(invocation.subject, bytes, options);

@@ -29,6 +29,8 @@ packages=(
   # flxtool play and the XScreenSaver hack on Linux: SDL2 for the window and the sound, Xlib with
   # Xinerama for the hack's window and monitors, and the real XScreenSaver to test the hack in.
   libsdl2-dev libx11-dev libxinerama-dev xscreensaver
+  # flxtool's manual page is read as man shows it.
+  man-db groff-base
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
