@@ -64,7 +64,7 @@ void ReadPlayerSetting(PlayerSettings& settings, std::string_view key, std::stri
         std::int32_t scale = 0;
         if (text == kAutomaticText) {
             settings.scale = kAutomaticScale;
-        } else if (ReadNumber(text, scale) && scale >= 1 && scale <= kMaxScale) {
+        } else if (ReadNumber(text, scale) && scale >= 1 && scale <= kMaxChosenScale) {
             settings.scale = scale;
         }
     } else if (k == kSoundKey || k == kTopmostKey) {
@@ -95,7 +95,7 @@ std::array<PlayerSettingText, 3> DraggedPlaceTexts(std::int32_t x, std::int32_t 
 }
 
 int ChosenScale(const PlayerSettings& settings, int monitorScale) {
-    if (settings.scale >= 1 && settings.scale <= kMaxScale) return settings.scale;
+    if (settings.scale >= 1 && settings.scale <= kMaxChosenScale) return settings.scale;
     return monitorScale < 1 ? 1 : monitorScale;
 }
 

@@ -26,7 +26,9 @@ inline constexpr char kPlaceYKey[] = "Y";
 inline constexpr char kTopmostKey[] = "TOPMOST";
 
 inline constexpr int kAutomaticScale = 0;
-inline constexpr int kMaxScale = 8;
+// The largest scale the settings dialog offers and the settings keep (drawing itself takes up to
+// kMaxScale).
+inline constexpr int kMaxChosenScale = 8;
 
 enum class Place {
     Screen,  // the screen's 0, 0: where the player stood before it had settings

@@ -21,7 +21,7 @@ int PlaceRadio(Place place) {
 void ShowSettings(HWND dialog, const PlayerSettings& settings) {
     const HWND combo = GetDlgItem(dialog, kScaleCombo);
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ui::kAutomaticScaleItem));
-    for (int scale = 1; scale <= kMaxScale; ++scale) {
+    for (int scale = 1; scale <= kMaxChosenScale; ++scale) {
         // One digit and the unit; no formatting call, which would bring in the runtime's streams.
         wchar_t item[16] = {static_cast<wchar_t>(L'0' + scale)};
         std::wcscat(item, ui::kScaleItemUnit);
@@ -38,7 +38,7 @@ void ShowSettings(HWND dialog, const PlayerSettings& settings) {
 PlayerSettings ReadControls(HWND dialog, const Player& player) {
     PlayerSettings settings = player.settings;
     const LRESULT scale = SendDlgItemMessageW(dialog, kScaleCombo, CB_GETCURSEL, 0, 0);
-    settings.scale = scale >= 1 && scale <= kMaxScale ? static_cast<int>(scale) : kAutomaticScale;
+    settings.scale = scale >= 1 && scale <= kMaxChosenScale ? static_cast<int>(scale) : kAutomaticScale;
     settings.sound = IsChecked(dialog, kPlayerSoundCheck);
     for (int radio = kTopLeftRadio; radio <= kDraggedRadio; ++radio) {
         if (IsChecked(dialog, radio)) settings.place = static_cast<Place>(static_cast<int>(Place::TopLeft) + radio - kTopLeftRadio);

@@ -11,10 +11,11 @@
 #include <array>
 #include <cstdint>
 
+#include "anim/scale.h"
+
 namespace floxa::saver {
 
 inline constexpr std::int32_t kMaxMonitors = 16;
-inline constexpr std::int32_t kMaxScale = 64;
 // Where unplaced figures wait when nothing lies there: far to the left of and above a window whose
 // area starts at 0, 0, so they block no place and whatever is painted there is never seen.
 inline constexpr std::int32_t kUnplacedPosition = -4000;
