@@ -96,7 +96,7 @@ bool Parked(const Troupe& t, int i) {
     return t.state[i] == kBlanked && t.x[i] == t.waiting.x && t.y[i] == t.waiting.y;
 }
 
-std::int64_t Scale(std::int64_t scale) { return std::clamp<std::int64_t>(scale, 1, kMaxScale); }
+std::int64_t Scale(std::int64_t scale) { return std::clamp<std::int64_t>(scale, 1, floxa::kMaxScale); }
 
 // A monitor as far as it lies inside the window.
 PlacementArea Visible(const ScreenLayout& s, int m) {
