@@ -28,6 +28,8 @@ fi
 jobs=$(nproc)
 status=0
 for preset in native sanitize windows; do
+  # flxtool is built in tools/flxtool/ now, where an older tree holds the program of that name.
+  if [ -f "build/$preset/tools/flxtool" ]; then rm -f "build/$preset/tools/flxtool"; fi
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
   if [ "$preset" = windows ]; then
