@@ -1,5 +1,6 @@
-// pack's options, and the other ways into pack than PNG frames: one animated GIF, or one sprite
-// sheet cut by --sheet. Linux-only, like pack.
+// flxtool pack in three files: what its command line asks (pack.cpp), the pictures it reads, PNG
+// frames, one animated GIF or a sprite sheet (packinputs.cpp), and the file it makes of them
+// (packmake.cpp). Linux-only, like pack.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,17 @@ struct Failure {
 };
 using Outcome = std::optional<Failure>;  // nothing: the step went well
 
-// When the input is one GIF or a sheet, its pictures, with the sequence, loop start and wait that
-// show them as a viewer does put in `options` where the command line gives none, and what pack is
-// to say of them; `imported` stays false for PNG frames, which pack reads itself.
-Outcome ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes,
-                   bool& imported);
+inline constexpr const char* kSoundOptions[3] = {"--start-sound", "--loop-sound", "--end-sound"};
+
+// "a frame store of N bytes passes the 4 GiB the programs take"
+std::string StoreTooLarge(std::uint64_t bytes);
+
+// The pictures the command line names: PNG frames, their headers read first so that what cannot
+// be stored is refused before any is decoded; or one GIF, or one sheet, whose sequence, loop start
+// and wait, where the command line gives none, go into `options`, with what pack is to say of them.
+Outcome ReadInputs(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes);
+
+// Makes the file and writes it, then says what it holds; or the one-line error. The exit code.
+int MakeAnimation(const PackOptions& options);
 
 }  // namespace floxa::tool
