@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/authoring/packframes.h"
+#include "tools/authoring/pngread.h"
 
 namespace floxa::tool {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/authoring/packframes.h"
+#include "tools/authoring/pngread.h"
 
 namespace floxa::tool {
 
