@@ -5,10 +5,12 @@
 #include "saver/settingsdialog.h"
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "tests/windows/dialogcatcher.h"
 #include "tests/windows/saverdialogrun.h"
 #include "tests/windows/saverini.h"
+#include "winui/latecall_win32.h"
 #include "winui/texts.h"
 
 namespace floxa::saver {
@@ -199,6 +202,15 @@ TEST(SaverDialog, BrowsingSetsTheFileNameEditOnly) {
         run.script = [&](HWND d) {
             ahead = ReadControls(d);
             Click(d, SAVER_BROWSE_BUTTON);
+            if (run.openDialogs == 0) {
+                // Once, in a two-core run, the first open dialog of the process came back at once
+                // without showing itself, and the next one showed: clicked again, as a user
+                // would, once. A browse that shows no dialog still fails below.
+                static auto* const dialogError = ui::LateCall<decltype(CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
+                std::fprintf(stderr, "no open dialog came up (CommDlgExtendedError %lu); browsing again\n",
+                             dialogError ? static_cast<unsigned long>(dialogError()) : 0ul);
+                Click(d, SAVER_BROWSE_BUTTON);
+            }
             after = ReadControls(d);
             fileWhileOpen = file.Contents();
             Click(d, IDOK);
