@@ -226,8 +226,14 @@ class XScreenSaverTest(unittest.TestCase):
                               text=True, timeout=30, cwd=self.home)
 
     def test_activate_shows_figures_and_deactivate_ends_the_hack(self):
-        # The daemon answers once it is up.
-        self.assertTrue(wait_until(lambda: self.command("-time").returncode == 0, 20), self.daemon_log())
+        # The daemon answers once it is up, which on two busy cores took more than 20 s once.
+        last = {}
+
+        def answers():
+            last["time"] = self.command("-time")
+            return last["time"].returncode == 0
+
+        self.assertTrue(wait_until(answers, 60), self.daemon_log() + last["time"].stderr)
         self.assertEqual(self.command("-activate").returncode, 0)
         self.assertTrue(wait_until(lambda: hack_processes(self.flx), 20), self.daemon_log())
         shots = screen_of(self.display)
