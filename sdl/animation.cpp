@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/io/framestore.h"
+
 namespace floxa::sdl {
 
 bool ReadAnimationFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
@@ -34,13 +36,7 @@ bool ReadAnimationFile(const std::string& path, std::vector<std::uint8_t>& bytes
 std::optional<LoadedAnimation> LoadAnimation(std::span<const std::uint8_t> file, std::string& reason) {
     const auto header = ParseAnimationHeader(file);
     if (!header) {
-        reason = "refused";
-        for (const FileProblem& p : CheckAnimationFile(file)) {
-            if (p.effect == Effect::Refused) {
-                reason = "refused: " + p.field + " " + p.value + " " + p.reason;
-                break;
-            }
-        }
+        reason = tool::RefusalReason(file);  // worded as every other command words it
         return std::nullopt;
     }
     LoadedAnimation a;

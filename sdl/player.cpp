@@ -36,10 +36,11 @@ struct Playing {
     Uint32 waveDone = 0;  // the event the audio thread sends when a copy comes back
 };
 
-int ScaleOfDisplay() {
+// A preview at the size people look at, as the exports are, grown further by the display's DPI.
+int ScaleOfDisplay(const AnimationHeader& h) {
     float horizontal = 0;
-    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) != 0 || horizontal <= 0) return 1;
-    return ScaleForDpi(static_cast<std::uint32_t>(horizontal));
+    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) != 0 || horizontal <= 0) horizontal = kBaseDpi;
+    return SeenScaleForDpi(h.width, h.height, static_cast<std::uint32_t>(horizontal));
 }
 
 void Paint(Playing& p) {
@@ -135,8 +136,8 @@ int PlayAnimation(const PlayOptions& options) {
     auto p = std::make_unique<Playing>();
     p->animation = std::move(*loaded);
     p->waveDone = SDL_RegisterEvents(1);
-    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay();
     const AnimationHeader& h = p->animation.header;
+    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay(h);
     // A frame of 0 pixels still makes a window SDL can open.
     const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);
     p->window = SDL_CreateWindow("FLOXA", 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);

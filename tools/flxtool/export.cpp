@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "anim/scale.h"
 #include "tools/authoring/exportpage.h"
 #include "tools/authoring/exportshow.h"
 #include "tools/flxtool/args.h"
@@ -19,19 +20,16 @@ namespace floxa::tool {
 
 extern const std::string_view kExportUsage =
     "flxtool export FILE -o OUT.gif|OUT.mp4|OUT.webm|OUT.html [--scale N] [--seconds N] [-q]\n"
-    "flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--html OUT.html]\n"
-    "                    [--scale N] [--seconds N] [-q]\n"
-    "                             an animated GIF, or a video with the sound as the programs\n"
-    "                             play it, the loop clip for N seconds (default 10), or a page\n"
-    "                             that plays it with its sound and loads nothing else; -o (or\n"
-    "                             --output) writes the kind its name ends in; -q says nothing\n"
-    "                             but errors\n";
+    "flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--html OUT.html] [...]\n"
+    "                             an animated GIF, a video with the sound as the programs play\n"
+    "                             it, or a page that plays it with its sound and loads nothing\n"
+    "                             else; by default 240 pixels or more on its longer side\n";
 
 namespace {
 
 struct ExportOptions {
     std::string gif, video, html;
-    std::uint32_t scale = 1;
+    std::uint32_t scale = 0;  // 0: the size people look at, SeenScale's
     std::uint32_t seconds = 10;  // of the loop clip, and of the loop part where a GIF needs it
 };
 
@@ -72,10 +70,11 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
     Show show;
     std::string error;
     if (!BuildStore(file, show.header, show.geometry, show.store, error)) return Fail(name, error);
-    if (!ScaleFrameSize(show.header.width, show.header.height, options.scale, show.width, show.height, error)) {
+    const std::uint32_t scale = options.scale ? options.scale : SeenScale(show.header.width, show.header.height);
+    if (!ScaleFrameSize(show.header.width, show.header.height, scale, show.width, show.height, error)) {
         return Fail(name, error);
     }
-    show.scale = options.scale;
+    show.scale = scale;
     show.colours = PictureColours(show.header, file, show.store);
     show.sequence = file.subspan(show.header.sequenceOffset, show.header.sequenceLength);
     if (!options.gif.empty()) {
@@ -99,21 +98,23 @@ int Export(Invocation& invocation) {
     ExportOptions options;
     std::string output;  // -o's name, read once the others are known
     const auto out = [&](std::string_view name) { return output.empty() && !(output = name).empty(); };
-    constexpr std::string_view kOutputRule = "the output is named once, and not empty";
     const Option table[] = {
-        {"-o", true, out, kOutputRule},
-        {"--output", true, out, kOutputRule},
-        {"--gif", true, [&](std::string_view o) { options.gif = o; return !o.empty(); }, "names the GIF to write"},
-        {"--video", true, [&](std::string_view o) { options.video = o; return !o.empty(); }, "names the video to write"},
-        {"--html", true, [&](std::string_view o) { options.html = o; return !o.empty(); }, "names the page to write"},
+        {"-o, --output", true, out, "the output is named once, and not empty", "OUT",
+         "write OUT, of the kind its name ends in: .gif, .mp4, .webm or .html"},
+        {"--gif", true, [&](std::string_view o) { options.gif = o; return !o.empty(); }, "names the GIF to write",
+         "OUT.gif", "write an animated GIF, looping for ever"},
+        {"--video", true, [&](std::string_view o) { options.video = o; return !o.empty(); }, "names the video to write",
+         "OUT.mp4", "write a video with the sound: .mp4 (H.264, AAC) or .webm (VP9, Opus)"},
+        {"--html", true, [&](std::string_view o) { options.html = o; return !o.empty(); }, "names the page to write",
+         "OUT.html", "write a page that plays it with its sound"},
         {"--scale", true, [&](std::string_view n) { return ParseNumber(n, std::uint32_t{kMaxScale}, options.scale) && options.scale > 0; },
-         "the scale is a whole number from 1 to 64"},
+         "the scale is a whole number from 1 to 64", "N",
+         "each pixel as N x N (1 to 64; default: 240 px on the longer side)"},
         {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 3600, options.seconds); },
-         "the seconds are a whole number from 0 to 3600"},
-        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
-        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
+         "the seconds are a whole number from 0 to 3600", "N", "how long the loop clip plays (default 10)"},
+        QuietOption(),
     };
-    if (!ParseFileOptions(invocation.words, table)) return kUsage;
+    if (const auto done = ReadFileCommandLine(invocation, table)) return *done;
     if (!output.empty()) {
         const Ending* ending = EndingOf(output);
         if (ending == nullptr) return UsageError("-o " + output + ": export writes a name ending in .gif, .mp4, .webm or .html");
@@ -124,7 +125,7 @@ int Export(Invocation& invocation) {
         target = output;
     }
     if (options.gif.empty() && options.video.empty() && options.html.empty()) {
-        return UsageError("export needs at least one of -o, --gif, --video, --html");
+        return UsageError("export needs the file to write: -o OUT.gif, OUT.mp4, OUT.webm or OUT.html");
     }
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
