@@ -92,7 +92,8 @@ std::optional<int> Read(std::span<char* const> words, std::span<const Option> op
         } else if (attached) {
             if (!option->take(*attached)) return Refused(*option, word);
         } else if (i + 1 >= words.size()) {
-            return UsageError(std::string(word) + ": needs a value");
+            const std::string_view value = option->value.empty() ? "VALUE" : option->value;
+            return UsageError(std::string(word) + ": needs a value: " + std::string(word) + " " + std::string(value));
         } else if (++i; !option->take(words[i])) {
             return Refused(*option, std::string(word) + " " + words[i]);
         }

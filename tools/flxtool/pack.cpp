@@ -93,7 +93,7 @@ int Pack(Invocation& invocation) {
              options.wait = NearestWait(ms);
              options.timing = Timing("--delay " + std::string(n), options.wait);
              return true;
-         }, "the delay is a whole number of milliseconds from 0 to 1114095", "MS", "the wait nearest to MS a frame"},
+         }, "the delay is a whole number of milliseconds from 0 to 1114095", "MS", "the wait nearest to MS milliseconds a frame"},
         {"--sheet", true, [&](std::string_view size) { return ParseFrameSize(size, options.sheetWidth, options.sheetHeight); },
          "a sheet's frames are WxH, each side a whole number above 0, such as 16x16", "WxH",
          "the one picture is a sprite sheet of W x H frames"},
