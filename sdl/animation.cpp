@@ -8,8 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/io/framestore.h"
-
 namespace floxa::sdl {
 
 bool ReadAnimationFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
@@ -36,7 +34,13 @@ bool ReadAnimationFile(const std::string& path, std::vector<std::uint8_t>& bytes
 std::optional<LoadedAnimation> LoadAnimation(std::span<const std::uint8_t> file, std::string& reason) {
     const auto header = ParseAnimationHeader(file);
     if (!header) {
-        reason = tool::RefusalReason(file);  // worded as every other command words it
+        reason = "refused";
+        for (const FileProblem& p : CheckAnimationFile(file)) {
+            if (p.effect == Effect::Refused) {
+                reason = "refused: " + p.field + " " + p.value + " " + p.reason;
+                break;
+            }
+        }
         return std::nullopt;
     }
     LoadedAnimation a;

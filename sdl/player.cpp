@@ -136,8 +136,8 @@ int PlayAnimation(const PlayOptions& options) {
     auto p = std::make_unique<Playing>();
     p->animation = std::move(*loaded);
     p->waveDone = SDL_RegisterEvents(1);
+    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay(p->animation.header);
     const AnimationHeader& h = p->animation.header;
-    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay(h);
     // A frame of 0 pixels still makes a window SDL can open.
     const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);
     p->window = SDL_CreateWindow("FLOXA", 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);

@@ -5,6 +5,8 @@
 #include "sdl/player.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
+#include "tools/io/framestore.h"
+#include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
@@ -25,6 +27,11 @@ int Play(Invocation& invocation) {
         {"--mute", false, [&](std::string_view) { return options.mute = true; }, {}, {}, "open no sound device"},
     };
     if (const auto done = ReadFileCommandLine(invocation, table)) return *done;
+    // Refused in the words every other command uses, which name what a picture or a sound given
+    // here is made into, before any window or device is opened.
+    FileBytes bytes;
+    if (const int failed = ReadSubject(invocation, bytes)) return failed;
+    if (const std::string refused = RefusalReason(bytes); !refused.empty()) return Fail(invocation.subject, refused);
     options.file = invocation.subject;
     options.scale = static_cast<int>(scale);
     return sdl::PlayAnimation(options);
