@@ -153,6 +153,7 @@ TEST_F(Conventions, EachCommandLineAnswersOnItsStream) {
         {"info " + png, 1, false, "flxtool: " + png + ": refused: ..."},
         {"export " + flx + " -o " + gif, 0, true, gif + ": GIF of 96 x 64, ..."},
         {"export " + flx + " -o " + gif + " -q", 0, true, ""},
+        {"export --scale=4 -o " + Path("demo.gif") + " " FLOXA_DEMO_FLX, 0, true, Path("demo.gif") + ": GIF of 160 x 160, ..."},
         {"export " + flx + " -o " + Path("a.html"), 0, true, Path("a.html") + ": page with its sound of 96 x 64, ..."},
         {"sound " + flx + " --out " + Path("clips"), 0, true, "no start clip: ..."},
         {"sound " + flx + " --out " + Path("clips") + " -q", 0, true, ""},
