@@ -380,6 +380,8 @@ TEST_F(Conventions, ExportsAreOfASizePeopleLookAtUnlessAskedOtherwise) {
         {40, 40, "", 240, 240},   // the demo's size
         {32, 32, "", 256, 256},   // a ball
         {6, 4, "", 96, 64},       // as large as 16 makes it
+        {7, 7, "", 112, 112},
+        {8, 3, "", 128, 48},
         {250, 3, "", 250, 3},     // long enough already
         {3, 300, "", 3, 300},
         {120, 7, "", 240, 14},
@@ -392,8 +394,14 @@ TEST_F(Conventions, ExportsAreOfASizePeopleLookAtUnlessAskedOtherwise) {
         const auto r = Tool("export " + flx + " -o " + gif + " " + c.options);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(gifSize(gif), std::pair(c.shownWidth, c.shownHeight)) << c.width << " x " << c.height << " " << c.options;
-        EXPECT_TRUE(r.out.starts_with(gif + ": GIF of " + std::to_string(c.shownWidth) + " x " + std::to_string(c.shownHeight) + ", "))
-            << r.out;
+        const std::string said = gif + ": GIF of " + std::to_string(c.shownWidth) + " x " + std::to_string(c.shownHeight) + ", " +
+                                 std::to_string(fs::file_size(gif)) + " bytes\n";
+        // Under 128 pixels by default, one line more says so; asked for, the size is as asked.
+        const bool small = c.options.empty() && std::max(c.shownWidth, c.shownHeight) < 128;
+        EXPECT_EQ(r.out, said + (small ? flx + ": exported at " + std::to_string(c.shownWidth) + " x " +
+                                             std::to_string(c.shownHeight) +
+                                             ", as the default grows a pixel at most 16 times; --scale N grows it up to 64\n"
+                                       : ""));
     }
     // A video of the ball, where 4:2:0 sampling at 32 x 32 would smear each pixel's colour into
     // its neighbours'.

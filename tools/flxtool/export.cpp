@@ -1,5 +1,6 @@
 // flxtool export: an animation as an animated GIF, as a video with its sound or as a page that
 // plays it, for sharing.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -88,6 +89,11 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
     if (!options.html.empty()) {
         if (!WritePage(show, file, name, options.html, error)) return Fail(options.html, error);
         Said(options.html, "page with its sound", show);
+    }
+    // A sprite of a few pixels stays small even at the largest factor the default takes.
+    if (!options.scale && std::max(show.width, show.height) < 128 && !Quiet()) {
+        std::printf("%s: exported at %u x %u, as the default grows a pixel at most %d times; --scale N grows it up to %d\n",
+                    name.c_str(), show.width, show.height, kMaxSeenScale, kMaxScale);
     }
     return kOk;
 }
