@@ -30,19 +30,15 @@ inline constexpr int kSeenLength = 240;
 inline constexpr int kMaxSeenScale = 16;
 
 // The smallest factor that brings a picture of `width` x `height` to kSeenLength on its longer
-// side, at most kMaxSeenScale; 1 for one as long already (and for one of no pixels).
-constexpr int SeenScale(int width, int height) {
+// side, at most kMaxSeenScale; 1 for one as long already (and for one of no pixels). On a screen
+// whose own factor is `screenFactor` (ScaleForDpi's), that many times more, as everything else on
+// it grows, at most kMaxScale: the default of a window that previews a picture.
+constexpr int SeenScale(int width, int height, int screenFactor = 1) {
     const int longer = width > height ? width : height;
-    if (longer <= 0 || longer >= kSeenLength) return 1;
-    const int factor = (kSeenLength + longer - 1) / longer;
-    return factor > kMaxSeenScale ? kMaxSeenScale : factor;
-}
-
-// The same size on a screen of `dpi`, as the screen's factor grows everything else on it, at
-// most kMaxScale: the default of a window that previews a picture.
-constexpr int SeenScaleForDpi(int width, int height, std::uint32_t dpi) {
-    const std::int64_t factor = std::int64_t{SeenScale(width, height)} * ScaleForDpi(dpi);
-    return factor > kMaxScale ? kMaxScale : static_cast<int>(factor);
+    int factor = longer <= 0 || longer >= kSeenLength ? 1 : (kSeenLength + longer - 1) / longer;
+    if (factor > kMaxSeenScale) factor = kMaxSeenScale;
+    const std::int64_t grown = std::int64_t{factor} * (screenFactor < 1 ? 1 : screenFactor);
+    return grown > kMaxScale ? kMaxScale : static_cast<int>(grown);
 }
 
 // `length` pixels of the source (0 to 65535) at `scale` (1 and up; anything less counts as 1).

@@ -36,11 +36,10 @@ struct Playing {
     Uint32 waveDone = 0;  // the event the audio thread sends when a copy comes back
 };
 
-// A preview at the size people look at, as the exports are, grown further by the display's DPI.
-int ScaleOfDisplay(const AnimationHeader& h) {
+int ScaleOfDisplay() {
     float horizontal = 0;
-    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) != 0 || horizontal <= 0) horizontal = kBaseDpi;
-    return SeenScaleForDpi(h.width, h.height, static_cast<std::uint32_t>(horizontal));
+    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) != 0 || horizontal <= 0) return 1;
+    return ScaleForDpi(static_cast<std::uint32_t>(horizontal));
 }
 
 void Paint(Playing& p) {
@@ -136,7 +135,7 @@ int PlayAnimation(const PlayOptions& options) {
     auto p = std::make_unique<Playing>();
     p->animation = std::move(*loaded);
     p->waveDone = SDL_RegisterEvents(1);
-    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay(p->animation.header);
+    p->scale = options.scale > 0 ? options.scale : SeenScale(p->animation.header.width, p->animation.header.height, ScaleOfDisplay());
     const AnimationHeader& h = p->animation.header;
     // A frame of 0 pixels still makes a window SDL can open.
     const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);

@@ -53,12 +53,18 @@ TEST(Scale, ASharedPictureGrowsTo240OnItsLongerSide) {
 // On a screen of higher DPI the window grows by the screen's factor on top, as everything else on
 // it does, and never past the largest factor.
 TEST(Scale, APreviewGrowsByTheScreensFactorToo) {
-    EXPECT_EQ(SeenScaleForDpi(40, 40, 96), 6);
-    EXPECT_EQ(SeenScaleForDpi(40, 40, 144), 6);
-    EXPECT_EQ(SeenScaleForDpi(40, 40, 192), 12);
-    EXPECT_EQ(SeenScaleForDpi(300, 200, 288), 3);
-    EXPECT_EQ(SeenScaleForDpi(1, 1, 480), kMaxScale);
-    EXPECT_EQ(SeenScaleForDpi(1, 1, 0xFFFFFFFFu), kMaxScale);
+    const struct {
+        int width, height;
+        std::uint32_t dpi;
+        int scale;
+    } rows[] = {
+        {40, 40, 96, 6}, {40, 40, 144, 6}, {40, 40, 192, 12}, {300, 200, 288, 3}, {1, 1, 480, kMaxScale},
+        {1, 1, 0xFFFFFFFFu, kMaxScale},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SeenScale(row.width, row.height, ScaleForDpi(row.dpi)), row.scale) << row.width << " x " << row.height << " at " << row.dpi;
+    }
+    EXPECT_EQ(SeenScale(40, 40, 0), 6);  // a factor below 1 counts as 1
 }
 
 }  // namespace
