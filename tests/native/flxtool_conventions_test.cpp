@@ -336,6 +336,9 @@ TEST_F(Conventions, EveryWritingCommandSaysWhatItWrote) {
          Path("png") + ": 3 frames of 6 x 4 as frame000.png to frame002.png; to pack them again: --sequence 0,1,2,1 "
                        "--loop-start 0 --wait 3"},
         {"export " + flx + " -o " + Path("a.gif") + " --scale 1", Path("a.gif") + ": GIF of 6 x 4, ..."},
+        {"frames " + Write("one.flx", EncodeAnimation(test::PatternAnimation(1, 5, 2, 1))) + " --png " + Path("one") + " --scale 2",
+         Path("one") + ": 2 frames of 10 x 4 as frame000.png to frame001.png; to pack them again: --sequence 0 --loop-start 0 "
+                       "--wait 1"},  // one picture named, two stored, as the programs store them
         {"pack -o " + Path("a.flx") + " " + Path("png/frame000.png"), Path("a.flx") + ": ..."},
     };
     for (const auto& c : cases) {

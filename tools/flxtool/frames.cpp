@@ -92,10 +92,12 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     if (const int failed = ClearOlderFrames(dir, force)) return failed;
 
     const std::vector<Rgb> colours = PictureColours(header, file, store);
+    std::string last;  // the last file's name, for what frames says
     for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
         const auto pixels = ScalePixels(FramePixels(store, header, geometry, n), header.width, header.height, scale);
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "frame%03u.png", static_cast<unsigned>(n));
+        last = leaf;
         const std::string path = (std::filesystem::path(dir) / leaf).string();
         const auto png = EncodeIndexedPng(width, height, colours, pixels);
         std::string reason = "does not fit in memory";
@@ -106,9 +108,9 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     std::string entries;
     for (const std::uint8_t entry : sequence) entries += (entries.empty() ? "" : ",") + std::to_string(entry);
     if (Quiet()) return kOk;
-    std::printf("%s: %u frames of %u x %u as frame000.png to frame%03u.png; to pack them again: --sequence %s "
-                "--loop-start %u --wait %u\n",
-                dir.c_str(), geometry.frameCount, width, height, geometry.frameCount - 1, entries.c_str(), header.loopStart,
+    // A store holds two frames at least, as the programs build it.
+    std::printf("%s: %u frames of %u x %u as frame000.png to %s; to pack them again: --sequence %s --loop-start %u --wait %u\n",
+                dir.c_str(), geometry.frameCount, width, height, last.c_str(), entries.c_str(), header.loopStart,
                 header.frameWait);
     return kOk;
 }
