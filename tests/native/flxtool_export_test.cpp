@@ -376,7 +376,9 @@ TEST_F(Export, FailuresAreOneLineAndLeaveNoOutputBehind) {
     fs::permissions(Path("fake/ffmpeg"), fs::perms::owner_all);
     const std::string tool = std::string(FLXTOOL_PATH) + " export " + flx;
     const std::pair<std::string, std::string> cases[] = {
-        {tool + " --video " + Path("a.avi"), Path("a.avi") + ": names neither an .mp4 nor a .webm file"},
+        {tool + " --video " + Path("a.avi"), Path("a.avi") + ": names no .mp4 or .webm file"},
+        // Judged before the GIF is written, which is then not left behind.
+        {tool + " --gif " + Path("a.gif") + " --video " + Path("a.avi"), Path("a.avi") + ": names no .mp4 or .webm file"},
         {"env PATH=" + Path("none") + " " + tool + " --video " + Path("a.mp4"),
          Path("a.mp4") + ": needs the ffmpeg program, which is not installed (apt-get install ffmpeg)"},
         {"env PATH=" + Path("fake") + " " + tool + " --video " + Path("a.mp4"), Path("a.mp4") + ": ffmpeg failed: boom"},

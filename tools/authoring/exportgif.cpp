@@ -138,7 +138,7 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
 
 }  // namespace
 
-bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error) {
+bool WriteGif(const ExportInput& input, const std::string& path, std::string& error) {
     // Opened here rather than by giflib, which would follow a link at the name and make the file
     // readable by its owner alone.
     OutputFile out(path);
@@ -147,7 +147,7 @@ bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& pa
     GifFileType* gif = EGifOpenFileHandle(out.Descriptor(), &code);
     if (gif == nullptr) return error = std::string("cannot be written: ") + GifErrorString(code), false;
     out.ReleaseDescriptor();  // giflib closes it
-    const bool written = WriteFrames(gif, show, loopSeconds, error);
+    const bool written = WriteFrames(gif, input.show, input.loopSeconds, error);
     if (EGifCloseFile(gif, &code) != GIF_OK && written) error = std::string("cannot be written: ") + GifErrorString(code);
     if (!written || !error.empty()) return false;
     return out.Commit(error);

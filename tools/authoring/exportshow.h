@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anim/animfile.h"
@@ -47,9 +48,22 @@ void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uin
 // when no completion comes.
 std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period);
 
-// false with the reason, in the words of the one-line error.
-bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error);
-bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds,
-                const std::string& path, std::string& error);
+// Whether `name` ends in `ending` (given in lower case), letters in either case.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
+
+// What every writer is given.
+struct ExportInput {
+    const Show& show;
+    std::span<const std::uint8_t> file;  // the animation file, whole
+    const std::string& name;             // its name as given
+    std::uint32_t loopSeconds;           // how long the loop clip plays
+};
+
+// A writer of one format: `path` written whole, or left as it was and false with the reason, in
+// the words of the one-line error. flxtool export's table holds one row for each.
+using ExportWriter = bool (*)(const ExportInput& input, const std::string& path, std::string& error);
+bool WriteGif(const ExportInput& input, const std::string& path, std::string& error);
+// `path` ends in .mp4 or .webm, which decides the container.
+bool WriteVideo(const ExportInput& input, const std::string& path, std::string& error);
 
 }  // namespace floxa::tool

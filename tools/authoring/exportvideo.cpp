@@ -142,11 +142,10 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds,
-                const std::string& path, std::string& error) {
-    const bool mp4 = path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
-    const bool webm = path.size() >= 5 && path.compare(path.size() - 5, 5, ".webm") == 0;
-    if (!mp4 && !webm) return error = "names neither an .mp4 nor a .webm file", false;
+bool WriteVideo(const ExportInput& input, const std::string& path, std::string& error) {
+    const Show& show = input.show;
+    // export's table has seen to the name's ending.
+    const bool mp4 = !EndsWithIgnoringCase(path, ".webm");
     // ffmpeg takes no raw picture of (width + 128) x (height + 128) from INT_MAX / 8 on; said here
     // in our words rather than its own, after a sound track made for nothing.
     if ((std::uint64_t{show.width} + 128) * (show.height + 128) >= INT_MAX / 8) {
@@ -161,7 +160,7 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     if (!folder.Make(error)) return false;
     const std::string video = mp4 ? "video.mp4" : "video.webm";
     const std::string temporary = folder.Name(video), audio = folder.Name("sound.wav"), log = folder.Name("ffmpeg.log");
-    const SoundTrack sound = MakeSoundTrack(show, file, loopSeconds);
+    const SoundTrack sound = MakeSoundTrack(show, input.file, input.loopSeconds);
     const std::vector<std::uint8_t>& track = sound.pcm;
     std::vector<std::uint8_t> wav = WavHeader(kTrackRate, static_cast<std::uint32_t>(track.size()));
     wav.insert(wav.end(), track.begin(), track.end());
