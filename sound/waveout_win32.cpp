@@ -1,5 +1,6 @@
 #include "sound/waveout_win32.h"
 
+#include <cstring>
 
 #include "winui/boxes_win32.h"
 
@@ -14,11 +15,15 @@ static_assert(kWaveHeaderSize == 32);
 // completion. It cannot loop instead: Wine then gives back none of the headers queued before it.
 constexpr DWORD kSilenceMs = 1000;
 
-// The device plays 16-bit samples, each clip's 8-bit PCM widened when its voice opens. Whatever
-// fills a gap with zero bytes then fills it with silence: Wine's PulseAudio driver does so after
-// an underflow, which a starved sound thread on a busy machine can bring about mid-clip however
-// much is queued, and in 8-bit PCM a zero is the lowest level, a loud burst.
-constexpr WORD kSampleBytes = 2;
+// The device plays 16-bit samples where it takes them, each clip's 8-bit PCM widened when its voice
+// opens. Whatever fills a gap with zero bytes then fills it with silence: Wine's PulseAudio driver
+// does so after an underflow, which a starved sound thread on a busy machine can bring about
+// mid-clip however much is queued, and in 8-bit PCM a zero is the lowest level, a loud burst. The
+// rates are still asked for, and a device that takes only 8-bit PCM still opened with, the clips'
+// own 8-bit format, so that such a device plays every clip as before.
+constexpr WORD kWideSampleBytes = 2;
+constexpr WORD kClipSampleBytes = 1;
+constexpr std::uint8_t kClipSilence = 128;  // the middle level of unsigned 8-bit PCM
 
 // The block's layout: the headers, the clip's samples, then the silence (zero samples).
 struct VoiceHeaders {
@@ -28,19 +33,19 @@ struct VoiceHeaders {
 
 std::uint64_t SilenceSamples(std::uint32_t rate) { return std::uint64_t{rate} * kSilenceMs / 1000; }
 
-PCMWAVEFORMAT Format(std::uint32_t rate) {
+PCMWAVEFORMAT Format(std::uint32_t rate, WORD sampleBytes) {
     PCMWAVEFORMAT format{};
     format.wf.wFormatTag = WAVE_FORMAT_PCM;
     format.wf.nChannels = 1;
     format.wf.nSamplesPerSec = rate;
-    format.wf.nAvgBytesPerSec = rate * kSampleBytes;
-    format.wf.nBlockAlign = kSampleBytes;
-    format.wBitsPerSample = 8 * kSampleBytes;
+    format.wf.nAvgBytesPerSec = rate * sampleBytes;
+    format.wf.nBlockAlign = sampleBytes;
+    format.wBitsPerSample = 8 * sampleBytes;
     return format;
 }
 
-bool DeviceAccepts(std::uint32_t rate) {
-    const PCMWAVEFORMAT format = Format(rate);
+bool DeviceAccepts(std::uint32_t rate, WORD sampleBytes) {
+    const PCMWAVEFORMAT format = Format(rate, sampleBytes);
     return waveOutOpen(nullptr, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format), 0, 0,
                        WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
@@ -71,12 +76,15 @@ void FreeHeaderBlock(HGLOBAL headerBlock) {
 
 }  // namespace
 
-std::uint32_t NegotiateDeviceRate(std::uint32_t rate) { return NegotiateDeviceRate(rate, DeviceAccepts); }
+std::uint32_t NegotiateDeviceRate(std::uint32_t rate) {
+    return NegotiateDeviceRate(rate, [](std::uint32_t r) { return DeviceAccepts(r, kClipSampleBytes); });
+}
 
 HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t byteCount, std::uint32_t rate,
                   std::int32_t loopCount) {
-    const std::uint64_t clipBytes = std::uint64_t{byteCount} * kSampleBytes;
-    const std::uint64_t silenceBytes = SilenceSamples(rate) * kSampleBytes;
+    const WORD sampleBytes = DeviceAccepts(rate, kWideSampleBytes) ? kWideSampleBytes : kClipSampleBytes;
+    const std::uint64_t clipBytes = std::uint64_t{byteCount} * sampleBytes;
+    const std::uint64_t silenceBytes = SilenceSamples(rate) * sampleBytes;
     const std::uint64_t blockBytes = sizeof(VoiceHeaders) + clipBytes + silenceBytes;
     if (blockBytes > 0x7FFFFFFF) return nullptr;  // more than a 32-bit process can hold
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(blockBytes));
@@ -86,19 +94,25 @@ HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t
         GlobalFree(block);
         return nullptr;
     }
-    auto* samples = reinterpret_cast<std::int16_t*>(headers + 1);
+    auto* samples = reinterpret_cast<std::uint8_t*>(headers + 1);
     const auto* pcm = static_cast<const std::uint8_t*>(data);
-    for (std::uint32_t i = 0; i < byteCount; ++i) samples[i] = static_cast<std::int16_t>((pcm[i] - 128) * 256);
+    if (sampleBytes == kWideSampleBytes) {
+        auto* wide = reinterpret_cast<std::int16_t*>(samples);
+        for (std::uint32_t i = 0; i < byteCount; ++i) wide[i] = static_cast<std::int16_t>((pcm[i] - 128) * 256);
+    } else {
+        std::memcpy(samples, pcm, byteCount);
+        std::memset(samples + clipBytes, kClipSilence, static_cast<std::size_t>(silenceBytes));
+    }
     for (WAVEHDR& h : headers->copy) {
         h.lpData = reinterpret_cast<LPSTR>(samples);
         h.dwBufferLength = static_cast<DWORD>(clipBytes);
         h.dwFlags = 0;  // no WHDR_BEGINLOOP: every write plays the buffer once, whatever dwLoops says
         h.dwLoops = static_cast<DWORD>(loopCount);
     }
-    headers->silence.lpData = reinterpret_cast<LPSTR>(samples + byteCount);  // zeroed by the allocation
+    headers->silence.lpData = reinterpret_cast<LPSTR>(samples + clipBytes);  // 16-bit: zeroed by the allocation
     headers->silence.dwBufferLength = static_cast<DWORD>(silenceBytes);
 
-    const PCMWAVEFORMAT format = Format(rate);
+    const PCMWAVEFORMAT format = Format(rate, sampleBytes);
     if (waveOutOpen(&device, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format),
                     reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW) != MMSYSERR_NOERROR) {
         device = nullptr;

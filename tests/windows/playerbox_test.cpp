@@ -130,6 +130,27 @@ TEST_P(PlayerBoxTest, NothingDoneWhileTheDeviceBoxIsUpBreaksThePlayer) {
     EXPECT_GT(RefusedDevice::refused, 0);
 }
 
+// A device that knows only 8-bit PCM plays every clip, in the clips' own format, and shows no box.
+TEST_F(PlayerBoxTest, AnEightBitDevicePlaysEveryClipWithoutABox) {
+    RefusedDevice device({}, {16});
+    ASSERT_TRUE(device.Installed());
+    DialogCatcher catcher;
+    Start(clips_);
+    ASSERT_NE(Animation(), nullptr);
+    const DWORD started = GetTickCount();
+    while (ThePlayer().animation.sound.program.phase != kStartFinished && GetTickCount() - started < 3000) {
+        Pump();
+        Sleep(1);
+    }
+    ASSERT_EQ(ThePlayer().animation.sound.program.phase, kStartFinished);
+    Tick();
+    EXPECT_EQ(ThePlayer().animation.sound.program.phase, kLoopPlaying);
+    Command(kStopCommand);
+    EXPECT_EQ(Animation(), nullptr);
+    EXPECT_TRUE(catcher.boxes.empty());
+    EXPECT_EQ(RefusedDevice::openedBits, (std::vector<WORD>{8, 8, 8}));  // start, loop and end clip
+}
+
 INSTANTIATE_TEST_SUITE_P(EachBox, PlayerBoxTest,
                          ::testing::Values(BoxCase{"StartClip", BoxDuring::Creation, kStartClip},
                                            BoxCase{"LoopClip", BoxDuring::HandOver, kLoopClip},

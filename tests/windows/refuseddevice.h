@@ -1,5 +1,6 @@
 // A wave-out device that accepts every format when asked but refuses to open at chosen rates, as
-// a device does that another program holds. The test program's own import of waveOutOpen is
+// a device does that another program holds; or one that knows no samples of chosen widths, as an
+// old 8-bit card, refusing them when asked and when opened. The test program's own import of waveOutOpen is
 // pointed at a filter for as long as the object lives; everything else stays the real winmm.
 #pragma once
 
@@ -8,13 +9,16 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace floxa {
 
 class RefusedDevice {
 public:
-    explicit RefusedDevice(std::set<DWORD> refusedRates) {
+    explicit RefusedDevice(std::set<DWORD> refusedRates, std::set<WORD> unknownBits = {}) {
         rates_ = std::move(refusedRates);
+        bits_ = std::move(unknownBits);
+        openedBits.clear();
         slot_ = FindImport("winmm.dll", "waveOutOpen");
         if (slot_ != nullptr) {
             real_ = reinterpret_cast<Open>(*slot_);
@@ -30,19 +34,26 @@ public:
     bool Installed() const { return slot_ != nullptr; }
     static inline int refused = 0;
     static inline int opens = 0;  // every open asked for, refused or not; queries are not opens
+    static inline std::vector<WORD> openedBits;  // the sample width of each open that went through
 
 private:
     using Open = MMRESULT(WINAPI*)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
 
     static MMRESULT WINAPI Filter(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
                                   DWORD_PTR instance, DWORD flags) {
+        if (bits_.count(format->wBitsPerSample) != 0) {
+            if (!(flags & WAVE_FORMAT_QUERY)) ++opens, ++refused;
+            return WAVERR_BADFORMAT;
+        }
         if (flags & WAVE_FORMAT_QUERY) return real_(device, id, format, callback, instance, flags);
         ++opens;
         if (rates_.count(format->nSamplesPerSec) != 0) {
             ++refused;
             return MMSYSERR_ALLOCATED;
         }
-        return real_(device, id, format, callback, instance, flags);
+        const MMRESULT result = real_(device, id, format, callback, instance, flags);
+        if (result == MMSYSERR_NOERROR) openedBits.push_back(format->wBitsPerSample);
+        return result;
     }
 
     // The import address table entry of `function` from `dll` in this program's own image.
@@ -74,6 +85,7 @@ private:
     }
 
     static inline std::set<DWORD> rates_;
+    static inline std::set<WORD> bits_;
     static inline Open real_ = nullptr;
     void** slot_ = nullptr;
 };

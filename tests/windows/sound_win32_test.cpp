@@ -12,6 +12,7 @@
 #include "sound/waveout_win32.h"
 #include "tests/support/fixtures.h"
 #include "tests/windows/dialogcatcher.h"
+#include "tests/windows/refuseddevice.h"
 
 namespace floxa {
 namespace {
@@ -183,6 +184,52 @@ TEST_F(VoiceTest, StopCutsEverythingOffAtOnce) {
     EXPECT_EQ(StopVoice(device, block), static_cast<MMRESULT>(MMSYSERR_NOERROR));
     EXPECT_LT(GetTickCount() - before, 500u);
 }
+
+// A device that knows only 8-bit PCM, as old cards do, is asked for the clips' rates in their own
+// format and plays them as they are; one that knows 16-bit PCM plays them widened.
+struct WidthCase {
+    const char* name;
+    std::set<WORD> unknownBits;
+    WORD openedBits;
+};
+
+class VoiceWidthTest : public VoiceTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(VoiceWidthTest, EveryClipPlaysInAWidthTheDeviceKnows) {
+    const WidthCase& c = GetParam();
+    DialogCatcher catcher;
+    RefusedDevice model({}, c.unknownBits);
+    ASSERT_TRUE(model.Installed());
+    for (const std::uint32_t rate : {3900u, 7800u, 15600u}) EXPECT_EQ(NegotiateDeviceRate(rate), rate);
+
+    HWAVEOUT device = nullptr;
+    HGLOBAL block = OpenVoice(device, receiver_.Window(), pcm_.data(), static_cast<std::uint32_t>(pcm_.size()), 7800, 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(RefusedDevice::openedBits, std::vector<WORD>{c.openedBits});
+    const std::size_t width = c.openedBits / 8;
+    const DWORD written = GetTickCount();
+    WAVEHDR* header = WriteVoice(device, block, 0);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->dwBufferLength, width * pcm_.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(header->lpData);
+    const auto* wide = reinterpret_cast<const std::int16_t*>(header->lpData);
+    for (std::size_t i = 0; i < pcm_.size(); ++i) {
+        ASSERT_EQ(width == 2 ? wide[i] : bytes[i], width == 2 ? (pcm_[i] - 128) * 256 : pcm_[i]) << i;
+    }
+    // The second of silence behind a clip is silence in the device's width, not its lowest level.
+    ASSERT_TRUE(WriteSilence(device, block));
+    const std::uint8_t* silence = bytes + width * pcm_.size();
+    for (std::size_t i = 0; i < width * 7800; ++i) ASSERT_EQ(silence[i], width == 2 ? 0 : 128) << i;
+    ASSERT_TRUE(receiver_.WaitForDone(1, 3000));
+    EXPECT_GE(receiver_.done[0] - written, 200u);  // a quarter of a second of sound
+    EXPECT_EQ(StopVoice(device, block), static_cast<MMRESULT>(MMSYSERR_NOERROR));
+    EXPECT_TRUE(catcher.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDevice, VoiceWidthTest,
+                         ::testing::Values(WidthCase{"SixteenBitDevice", {}, 16},
+                                           WidthCase{"EightBitDevice", {16}, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoiceTest, ADeviceThatCannotBeOpenedSaysSoInTheSystemsOwnWords) {
     DialogCatcher catcher;
