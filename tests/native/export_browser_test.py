@@ -2,9 +2,10 @@
 """flxtool export's videos and GIFs as a browser shows them: headless Chromium plays each video
 from a server on this machine, draws a picture of the first frame onto a canvas and reads its
 pixels back, which must match `flxtool frames --png` of that frame within a few levels; and it
-decodes every picture of the demo's GIF as it would show it, which must be the frame's exactly.
+decodes every picture of the demo's GIF, and of one whose sequence starts elsewhere than 0 and
+loops from its third entry, as it would show it, which must be the frame's exactly.
 
-usage: export_browser_test.py FLXTOOL MAKECOLOURBARS DEMO.flx
+usage: export_browser_test.py FLXTOOL MAKECOLOURBARS DEMO.flx MAKEPAGEFIXTURE
 Exits 77, which CTest reports as skipped, only when Chromium is not installed."""
 import base64
 import http.server
@@ -18,7 +19,7 @@ import threading
 import unittest
 
 CHROMIUM = shutil.which("chromium")
-TOOL, MAKER, DEMO = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
+TOOL, MAKER, DEMO, LOOPER = sys.argv[1:5] if len(sys.argv) >= 5 else (None, None, None, None)
 WIDTH, HEIGHT, SCALE = 1200, 800, 4
 # Where the pixels are read: the middle of each of the 16 bars, half way down, and a few rows
 # above and below, away from the edges where 4:2:0 sampling blends two bars.
@@ -216,32 +217,51 @@ class GifInBrowser(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
+    def composed(self, flx, scale, name, extra=()):
+        """The sequence `frames --png` reports, the frames' pictures, and the pictures Chromium
+        composes from `flxtool export FLX --gif` at `scale`."""
+        png = os.path.join(self.dir, "png-%s-%d" % (name, scale))
+        said = run(TOOL, "frames", flx, "--png", png, "--scale", str(scale))
+        sequence = [int(n) for n in said.split("--sequence ")[1].split()[0].split(",")]
+        loop_start = int(said.split("--loop-start ")[1].split()[0]) if "--loop-start " in said else 0
+        frames = {n: rgb_of(os.path.join(png, "frame%03d.png" % n)) for n in set(sequence)}
+        leaf = "%s%d.gif" % (name, scale)
+        run(TOOL, "export", flx, "--gif", os.path.join(self.dir, leaf), "--scale", str(scale), *extra)
+        width = height = None
+        for line in run(TOOL, "info", flx).splitlines():
+            if line.startswith("width: "):
+                width = int(line[7:]) * scale
+            if line.startswith("height: "):
+                height = int(line[8:]) * scale
+        result = browse(self.dir, "%s%d.html" % (name, scale), GIF_PAGE % {"gif": leaf, "width": width,
+                                                                           "height": height})
+        self.assertIsNotNone(result, "Chromium reported nothing about %s in %d s" % (leaf, WAIT_SECONDS))
+        self.assertNotIn("error", result, result.get("error"))
+        return sequence, loop_start, frames, [base64.b64decode(p) for p in result["pictures"]]
+
     def test_browser_composes_every_picture_of_the_gif_exactly(self):
         for scale in (1, 3):
             with self.subTest(scale=scale):
-                png = os.path.join(self.dir, "png%d" % scale)
-                said = run(TOOL, "frames", DEMO, "--png", png, "--scale", str(scale))
-                sequence = [int(n) for n in said.split("--sequence ")[1].split()[0].split(",")]
-                frames = {n: rgb_of(os.path.join(png, "frame%03d.png" % n)) for n in set(sequence)}
-                leaf = "demo%d.gif" % scale
-                run(TOOL, "export", DEMO, "--gif", os.path.join(self.dir, leaf), "--scale", str(scale))
-                width = height = None
-                info = run(TOOL, "info", DEMO)
-                for line in info.splitlines():
-                    if line.startswith("width: "):
-                        width = int(line[7:]) * scale
-                    if line.startswith("height: "):
-                        height = int(line[8:]) * scale
-                result = browse(self.dir, "gif%d.html" % scale, GIF_PAGE % {"gif": leaf, "width": width,
-                                                                            "height": height})
-                self.assertIsNotNone(result, "Chromium reported nothing about %s in %d s" % (leaf, WAIT_SECONDS))
-                self.assertNotIn("error", result, result.get("error"))
-                self.assertGreaterEqual(result["count"], len(sequence))
-                wrong = [i for i, picture in enumerate(result["pictures"])
-                         if base64.b64decode(picture) != frames[sequence[i % len(sequence)]]]
-                print("%s: %d pictures composed by Chromium, %d not the frame's" % (leaf, result["count"], len(wrong)))
-                self.assertEqual(wrong, [], "%s: pictures that are not their frame exactly" % leaf)
+                sequence, _, frames, pictures = self.composed(DEMO, scale, "demo")
+                # One round of the demo's loop from 0.
+                self.assertEqual(len(pictures), len(sequence))
+                wrong = [i for i, picture in enumerate(pictures) if picture != frames[sequence[i % len(sequence)]]]
+                print("demo%d.gif: %d pictures composed by Chromium, %d not the frame's" % (scale, len(pictures),
+                                                                                          len(wrong)))
+                self.assertEqual(wrong, [], "demo%d.gif: pictures that are not their frame exactly" % scale)
 
+    def test_browser_composes_the_sequence_then_its_loop_part(self):
+        """3, 1, 2, 0, 2 looping from its third entry at 102 ms, for about a second: the sequence
+        from its first entry (not frame 0, which the programs show only before their first step),
+        then the loop part four times, 1224 ms in all."""
+        flx = os.path.join(self.dir, "looper.flx")
+        run(LOOPER, flx, "full")
+        sequence, loop_start, frames, pictures = self.composed(flx, 2, "looper", ("--seconds", "1"))
+        self.assertEqual((sequence, loop_start), ([3, 1, 2, 0, 2], 2))
+        positions = list(range(5)) + [2, 3, 4] * 3
+        self.assertEqual(len(pictures), len(positions))
+        wrong = [i for i, (picture, at) in enumerate(zip(pictures, positions)) if picture != frames[sequence[at]]]
+        self.assertEqual(wrong, [], "pictures that are not the frame of their step exactly")
 
 if __name__ == "__main__":
     if CHROMIUM is None:
