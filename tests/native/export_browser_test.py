@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """flxtool export's videos and GIFs as a browser shows them: headless Chromium plays each video
 from a server on this machine, draws a picture of the first frame onto a canvas and reads its
-pixels back, which must match `flxtool frames --png` of that frame within a few levels; and it
+pixels back, which must match `flxtool frames --png` of that frame within a few levels; it seeks
+through the video of a sequence that starts elsewhere than 0, whose pictures must be the frames
+the programs show tick by tick, frame 0 first; and it
 decodes every picture of the demo's GIF, and of one whose sequence starts elsewhere than 0 and
 loops from its third entry, as it would show it, which must be the frame's exactly.
 
@@ -84,6 +86,37 @@ video.addEventListener("seeked", () => setTimeout(() => {
   const pixels = points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3)));
   report({width: video.videoWidth, height: video.videoHeight, pixels: pixels});
 }, 500));
+</script>
+<iframe src="/hold"></iframe>
+</body></html>
+"""
+
+
+# The video played at a quarter of its speed, so that a busy machine still presents every
+# picture: each one's media time and the pixels at `points`, until `until` seconds in. (A seek
+# leaves headless Chromium's picture where it was: only playing moves it on.)
+FRAMES_PAGE = """<!doctype html><html><body>
+<video id="v" muted playsinline preload="auto" src="%(video)s"></video>
+<canvas id="c" width="%(width)d" height="%(height)d"></canvas>
+<script>
+const points = %(points)s;
+const video = document.getElementById("v");
+const report = (result) => fetch("/result", {method: "POST", body: JSON.stringify(result)});
+const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
+const shown = [];
+let reported = false;
+const done = () => { if (!reported) report({shown: shown}); reported = true; };
+const each = (now, frame) => {
+  context.drawImage(video, 0, 0);
+  shown.push([frame.mediaTime,
+              points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3)))]);
+  if (frame.mediaTime < %(until)f) video.requestVideoFrameCallback(each); else done();
+};
+video.addEventListener("error", () => report({error: "video error " + (video.error && video.error.code)}));
+video.addEventListener("ended", done);
+video.requestVideoFrameCallback(each);
+video.playbackRate = 0.25;
+video.play().catch((e) => report({error: String(e)}));
 </script>
 <iframe src="/hold"></iframe>
 </body></html>
@@ -202,6 +235,55 @@ class VideoInBrowser(unittest.TestCase):
                 print("%s: largest difference %d levels" % (leaf, worst))
                 self.assertEqual(off, [], "%s: pixels more than %d levels off (point, shown, frame PNG)"
                                  % (leaf, TOLERANCE))
+
+
+class VideoFramesInBrowser(unittest.TestCase):
+    """3, 1, 2, 0, 2 looping from its third entry at 102 ms, its start clip ending at 260 ms: the
+    programs show frame 0, then a frame a tick, but for the third tick, which only starts the
+    loop clip. Chromium, playing the video, must present those frames, each at its tick."""
+    SCALE = 8
+    EXPECTED = [0, 3, 1, 1, 2, 0, 2, 2, 0, 2]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="flxtool_browser_frames_")
+        cls.flx = os.path.join(cls.dir, "looper.flx")
+        run(LOOPER, cls.flx, "full")
+        png = os.path.join(cls.dir, "png")
+        run(TOOL, "frames", cls.flx, "--png", png, "--scale", str(cls.SCALE))
+        cls.width, cls.height = 8 * cls.SCALE, 6 * cls.SCALE
+        # The middle of every pixel's block.
+        cls.points = [(x * cls.SCALE + cls.SCALE // 2, y * cls.SCALE + cls.SCALE // 2) for y in range(6) for x in range(8)]
+        cls.frames = []
+        for n in range(4):
+            rgb = rgb_of(os.path.join(png, "frame%03d.png" % n))
+            cls.frames.append([list(rgb[3 * (y * cls.width + x):3 * (y * cls.width + x) + 3]) for x, y in cls.points])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def nearest(self, pixels):
+        errors = [sum((a - b) ** 2 for got, want in zip(pixels, frame) for a, b in zip(got, want))
+                  for frame in self.frames]
+        return errors.index(min(errors))
+
+    def test_browser_shows_frame_zero_then_the_frames_tick_by_tick(self):
+        for leaf in ("looper.mp4", "looper.webm"):
+            with self.subTest(video=leaf):
+                run(TOOL, "export", self.flx, "--video", os.path.join(self.dir, leaf), "--scale", str(self.SCALE),
+                    "--seconds", "1")
+                result = browse(self.dir, "frames-%s.html" % leaf.replace(".", "-"),
+                                FRAMES_PAGE % {"video": leaf, "width": self.width, "height": self.height,
+                                               "points": json.dumps(self.points),
+                                               "until": (len(self.EXPECTED) - 1) * 0.102})
+                self.assertIsNotNone(result, "Chromium reported nothing about %s in %d s" % (leaf, WAIT_SECONDS))
+                self.assertNotIn("error", result, result.get("error"))
+                shown = {}
+                for media_time, pixels in result["shown"]:
+                    shown.setdefault(round(media_time / 0.102), self.nearest(pixels))
+                got = [shown.get(n) for n in range(len(self.EXPECTED))]
+                self.assertEqual(got, self.EXPECTED, "%s: frames by picture (None: not presented)" % leaf)
 
 
 class GifInBrowser(unittest.TestCase):
