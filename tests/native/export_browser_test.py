@@ -69,7 +69,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.wfile.write(body)
 
 
-PAGE = """<!doctype html><html><body>
+# The start of a page that reads a video back: the video, a canvas, and a report of any error.
+VIDEO_HEAD = """<!doctype html><html><body>
 <video id="v" muted playsinline preload="auto" src="%(video)s"></video>
 <canvas id="c" width="%(width)d" height="%(height)d"></canvas>
 <script>
@@ -77,7 +78,9 @@ const points = %(points)s;
 const video = document.getElementById("v");
 const report = (result) => fetch("/result", {method: "POST", body: JSON.stringify(result)});
 video.addEventListener("error", () => report({error: "video error " + (video.error && video.error.code)}));
-video.addEventListener("loadeddata", () => { video.currentTime = %(at)f; });
+"""
+
+PAGE = VIDEO_HEAD + """video.addEventListener("loadeddata", () => { video.currentTime = %(at)f; });
 // Once seeked, the frame at the new position becomes the video's current picture; on a busy
 // machine the decoder may hand it over a little after the event, so it is drawn a moment later.
 video.addEventListener("seeked", () => setTimeout(() => {
@@ -95,14 +98,7 @@ video.addEventListener("seeked", () => setTimeout(() => {
 # The video played at a quarter of its speed, so that a busy machine still presents every
 # picture: each one's media time and the pixels at `points`, until `until` seconds in. (A seek
 # leaves headless Chromium's picture where it was: only playing moves it on.)
-FRAMES_PAGE = """<!doctype html><html><body>
-<video id="v" muted playsinline preload="auto" src="%(video)s"></video>
-<canvas id="c" width="%(width)d" height="%(height)d"></canvas>
-<script>
-const points = %(points)s;
-const video = document.getElementById("v");
-const report = (result) => fetch("/result", {method: "POST", body: JSON.stringify(result)});
-const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
+FRAMES_PAGE = VIDEO_HEAD + """const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
 const shown = [];
 let reported = false;
 const done = () => { if (!reported) report({shown: shown}); reported = true; };
@@ -112,7 +108,6 @@ const each = (now, frame) => {
               points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3)))]);
   if (frame.mediaTime < %(until)f) video.requestVideoFrameCallback(each); else done();
 };
-video.addEventListener("error", () => report({error: "video error " + (video.error && video.error.code)}));
 video.addEventListener("ended", done);
 video.requestVideoFrameCallback(each);
 video.playbackRate = 0.25;
