@@ -14,6 +14,7 @@ import e2e_support as e2e
 
 TOOLS = None
 SEQUENCE, LOOP_START = [2, 3, 1, 4], 1
+PERIOD = 20 * 17 / 1000  # the fixture's wait, in seconds
 
 
 def expected_frames(count):
@@ -108,6 +109,42 @@ class PlayerEndToEnd(Watching, unittest.TestCase):
         seen = [f for _, p, f, g in self.timeline if p == "playing" and g]
         unknown = [f for f in seen if f is None]
         self.assertLessEqual(len(unknown), max(2, len(seen) // 20), "pictures that were no frame of the store")
+
+    def test_the_picture_holds_on_the_tick_that_starts_the_loop_clip(self):
+        """The first tick after the start clip's end only starts the loop clip and steps no frame:
+        the picture on show then stays two periods, every other one. The tick is found from the
+        sound: the loop clip is heard that many periods after the start clip."""
+        starts, _ = e2e.passes(self.recording, self.clips["start"])
+        loops, _ = e2e.passes(self.recording, self.clips["loop"])
+        hand_over = round((loops[0].first - starts[0].first) / e2e.RATE / PERIOD)
+        self.assertGreaterEqual(hand_over, 1)
+        # The frame on show after each tick, then as runs of (frame, ticks).
+        by_tick, cursor = [0], 0
+        while len(by_tick) < hand_over + 6:
+            if len(by_tick) == hand_over:
+                by_tick.append(by_tick[-1])
+                continue
+            by_tick.append(SEQUENCE[cursor])
+            cursor = cursor + 1 if cursor + 1 < len(SEQUENCE) else LOOP_START
+        expected = []
+        for frame in by_tick:
+            if expected and expected[-1][0] == frame:
+                expected[-1][1] += 1
+            else:
+                expected.append([frame, 1])
+        runs = []  # [frame, first seen, last seen] while playing
+        for t, p, frame, _ in self.timeline:
+            if frame is None or p != "playing":
+                continue
+            if runs and runs[-1][0] == frame:
+                runs[-1][2] = t
+            else:
+                runs.append([frame, t, t])
+        # A run is seen from a little after it begins to a little before it ends: a reading every
+        # 20 ms or so.
+        seen = [[frame, round((last - first + 0.03) / PERIOD)] for frame, first, last in runs]
+        count = len(expected) - 1  # the last expected run may still have been going on
+        self.assertEqual(seen[:count], expected[:count], "hand-over at tick %d" % hand_over)
 
     def test_pause_holds_the_frame_and_resume_goes_on_from_it(self):
         before = self.shown("playing")[-1]
