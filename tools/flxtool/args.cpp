@@ -131,13 +131,6 @@ std::optional<int> ReadFileCommandLine(Invocation& invocation, std::span<const O
     return std::nullopt;
 }
 
-bool EndsWith(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), name.end() - ending.size(), [](char e, char c) {
-        return e == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    });
-}
-
 bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value) {
     if (text.empty() || text.size() > 9) return false;
     std::uint32_t n = 0;

@@ -45,9 +45,6 @@ std::optional<int> ReadCommandLine(const Invocation& invocation, std::span<const
 // operand is a usage error that says where an output's name goes.
 std::optional<int> ReadFileCommandLine(Invocation& invocation, std::span<const Option> options);
 
-// Whether `name` ends in `ending` (".png"), whatever the case of its letters.
-bool EndsWith(std::string_view name, std::string_view ending);
-
 // A decimal number from 0 to `max`; false for anything else.
 bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value);
 

@@ -12,6 +12,7 @@
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
 #include "tools/flxtool/pack.h"
+#include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 
 namespace floxa::tool {
@@ -114,7 +115,7 @@ int Pack(Invocation& invocation) {
     options.waitGiven = !timings.empty();
     // Without -o a first name ending in .flx is the output, as older scripts wrote it; any other
     // first name is a picture, and the output is missing.
-    if (!named && !options.frames.empty() && EndsWith(options.frames.front(), ".flx")) {
+    if (!named && !options.frames.empty() && EndsWithIgnoringCase(options.frames.front(), ".flx")) {
         options.out = options.frames.front();
         options.frames.erase(options.frames.begin());
     }

@@ -66,7 +66,7 @@ int Sheet(Invocation& invocation) {
     if (operands.size() > words) return UsageError(operands[words] + ": sheet reads one FILE and writes one PNG");
     invocation.subject = operands[0];
     // A slip of the arguments must not write a picture over the animation or anything else.
-    if (!EndsWith(out, ".png")) return Fail(out, "names no .png file; the contact sheet is a PNG");
+    if (!EndsWithIgnoringCase(out, ".png")) return Fail(out, "names no .png file; the contact sheet is a PNG");
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Write(invocation.subject, bytes, out, scale);
