@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "anim/scale.h"
@@ -179,15 +177,6 @@ std::vector<std::string> ShownEndings(const Format& f) { return {f.endings.begin
 // "names no .html file", "names no .mp4 or .webm file".
 std::string NamesNone(const Format& f) { return "names no " + Listed(ShownEndings(f), " or ") + " file"; }
 
-// As pack does: the output named, then what it holds.
-void Said(const std::string& path, std::string_view kind, const Show& show) {
-    if (Quiet()) return;
-    std::error_code code;
-    const auto bytes = std::filesystem::file_size(path, code);
-    std::printf("%s: %.*s of %u x %u, %llu bytes\n", path.c_str(), static_cast<int>(kind.size()), kind.data(),
-                show.width, show.height, code ? 0ull : static_cast<unsigned long long>(bytes));
-}
-
 int Write(const std::string& name, std::span<const std::uint8_t> file, const ExportOptions& options) {
     // Every name is judged before anything is written, so that no output is left half done.
     for (std::size_t f = 0; f < kFormatCount; ++f) {
@@ -210,7 +199,7 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
         const std::string& out = options.outputs[f];
         if (out.empty()) continue;
         if (!kFormats[f].write(input, out, error)) return Fail(out, error);
-        Said(out, kFormats[f].said, show);
+        Wrote(out, std::string(kFormats[f].said) + " of " + std::to_string(show.width) + " x " + std::to_string(show.height));
     }
     // A sprite of a few pixels stays small even at the largest factor the default takes.
     if (!options.scale && std::max(show.width, show.height) < 128 && !Quiet()) {
