@@ -36,12 +36,13 @@ foreach(program IN LISTS programs)
   run(${STRIP} --remove-section=.comment --remove-section=.note ${program})
 endforeach()
 
-# Debian's places: manual pages compressed, the copyright and the changelog (a native package's,
-# as we make it ourselves) under doc/floxa.
+# Debian's places: manual pages compressed, the copyright, the changelog (a native package's, as we
+# make it ourselves) and what a Debian user is told under doc/floxa.
 set(doc ${STAGE}/usr/share/doc/floxa)
 file(MAKE_DIRECTORY ${doc})
 file(COPY_FILE ${DEBIAN}/copyright ${doc}/copyright)
 file(COPY_FILE ${DEBIAN}/changelog ${doc}/changelog)
+file(COPY_FILE ${DEBIAN}/README.Debian ${doc}/README.Debian)
 file(GLOB pages ${STAGE}/usr/share/man/man*/*)
 foreach(file IN LISTS pages ITEMS ${doc}/changelog)
   run(gzip -9nf ${file})

@@ -34,6 +34,10 @@ def nodes(node):
     return found
 
 
+def chosen(accessible):
+    return accessible.get_state_set().contains(Atspi.StateType.SELECTED)
+
+
 def settings_program(seconds):
     desktop = Atspi.get_desktop(0)
     deadline = time.monotonic() + seconds
@@ -41,8 +45,9 @@ def settings_program(seconds):
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is not None and app.get_name() == "xscreensaver-settings":
-                # Its list is filled once its window is up.
-                if any(role == "table cell" for role, _, _ in nodes(app)):
+                # Up once its list is filled and it has chosen the hack it starts with, which
+                # would otherwise undo a choice made before.
+                if any(role == "table cell" and chosen(n) for role, _, n in nodes(app)):
                     return app
         time.sleep(0.2)
     raise SystemExit("xscreensaver-settings did not come up on the accessibility bus")
@@ -73,7 +78,13 @@ app = settings_program(60)
 hacks = [label for role, label, _ in nodes(app) if role == "table cell" and label]
 if NAME in hacks:
     cell = wait_for(app, "table cell", NAME)
-    Atspi.Selection.select_child(cell.get_parent(), cell.get_index_in_parent())
+    table = cell.get_parent()
+    row = Atspi.Table.get_row_at_index(table, cell.get_index_in_parent())
+    # Choosing starts the preview; a row chosen already is chosen anew from its neighbour.
+    if chosen(cell):
+        Atspi.Table.add_row_selection(table, row + 1 if row + 1 < Atspi.Table.get_n_rows(table) else row - 1)
+        time.sleep(0.5)
+    Atspi.Table.add_row_selection(table, row)
 report(hacks=hacks)
 
 press(wait_for(app, "push button", "Settings..."))

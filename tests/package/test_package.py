@@ -97,7 +97,7 @@ class PackageTest(unittest.TestCase):
                      "/usr/share/floxa/demo.flx", "/usr/share/man/man1/flxtool.1.gz",
                      "/usr/share/man/man6/floxa-troupe.6.gz", "/usr/share/mime/packages/floxa.xml",
                      "/usr/share/applications/floxa.desktop", "/usr/share/doc/floxa/copyright",
-                     "/usr/share/doc/floxa/changelog.gz"]:
+                     "/usr/share/doc/floxa/changelog.gz", "/usr/share/doc/floxa/README.Debian"]:
             self.assertIn(path, files)
         root = unpacked()
         # The icon at each size is a PNG of that size, see-through around the figure, whole inside.
@@ -260,10 +260,11 @@ class DesktopTest(unittest.TestCase):
 
 
 def stock_programs():
-    """The value of XScreenSaver's stock list of hacks, as its app-defaults file gives it."""
+    """XScreenSaver's stock list of hacks as its app-defaults file gives it, from the line after
+    "*programs:"."""
     with open(APP_DEFAULTS) as f:
         text = f.read()
-    value = re.search(r"^\*programs:(.*?[^\\])\n", text, re.S | re.M)[1]
+    value = re.search(r"^\*programs:[ \t]*\\\n(.*?[^\\])\n", text, re.S | re.M)[1]
     return value.rstrip()
 
 
@@ -286,18 +287,18 @@ class XScreenSaverTest(unittest.TestCase):
             raise unittest.SkipTest("the test runs XScreenSaver as nobody")
 
     def setUp(self):
-        self.home = os.path.join(TMP, f"home-{self.id().rsplit('.', 1)[1]}")
+        # Short: the accessibility bus's socket goes under it, where a name has at most 107 bytes.
+        self.home = os.path.join(TMP, self._testMethodName.split("_")[1])
         self.runtime = os.path.join(self.home, "runtime")
         self.sound = os.path.join(self.home, "sound")
         for folder in (self.home, self.runtime, self.sound):
             os.makedirs(folder, mode=0o700)
             shutil.chown(folder, "nobody")
-        stock = stock_programs()
-        self.entries = stock.count("\\n")
+        # Our line first, before the stock entries, as the README has users add it.
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("mode: random\nlock: False\nfade: False\nunfade: False\nsplash: False\ntimeout: 1:00:00\n"
                     "dpmsEnabled: False\n"
-                    f'programs:{stock}\\\n\t\t\t\t"FLOXA" floxa-troupe --root --sound \\n\n')
+                    f'programs: \\\n\t\t\t\t"FLOXA" floxa-troupe --root --sound \\n\\\n{stock_programs()}\n')
         shutil.chown(os.path.join(self.home, ".xscreensaver"), "nobody")
         self.xvfb, self.display = own_xvfb("1024x768x24")
         self.addCleanup(stop, self.xvfb)
@@ -340,7 +341,7 @@ class XScreenSaverTest(unittest.TestCase):
         self.assertIn("Abstractile", listed["hacks"], "the stock hacks are listed beside it")
 
         # Chosen in the list, it plays in the preview, in the window the settings program names.
-        self.assertTrue(wait_until(self.troupes, 20), open(log).read()[-2000:])
+        self.assertTrue(wait_until(self.troupes, 20), open(log).read()[-2000:] + open(probe + ".log").read())
         pid = self.troupes()[0]
         with open(f"/proc/{pid}/cmdline", "rb") as f:
             cmdline = f.read().split(b"\0")
@@ -383,8 +384,8 @@ class XScreenSaverTest(unittest.TestCase):
             return run(*as_nobody(*environment, "xscreensaver-command", *args), cwd=self.home, timeout=30)
 
         self.assertTrue(wait_until(lambda: command("-time").returncode == 0, 60), "the daemon answers")
-        # Our line is the last of the list: numbered from 1, after the stock entries.
-        self.assertEqual(command("-select", str(self.entries + 1)).returncode, 0)
+        # Our line is the list's first, numbered 1.
+        self.assertEqual(command("-select", "1").returncode, 0)
         self.assertTrue(wait_until(self.troupes, 20), open(log.name).read()[-3000:])
         pid = self.troupes()[0]
         self.assertEqual(os.path.realpath(f"/proc/{pid}/exe"), HACK, "found by name where Debian keeps hacks")
