@@ -41,6 +41,15 @@ def run(*args, **options):
     return subprocess.run(args, capture_output=True, text=True, **options)
 
 
+def tail(path, size=3000):
+    """The end of a log, for a failure's message."""
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()[-size:]
+    except OSError:
+        return ""
+
+
 def package_files():
     """The paths the package holds, without their leading '.', folders ending in '/'."""
     archive = subprocess.run(["dpkg-deb", "--fsys-tarfile", DEB], capture_output=True, timeout=60, check=True)
@@ -324,10 +333,13 @@ class XScreenSaverTest(unittest.TestCase):
         log = os.path.join(self.home, "settings.log")
         script = (f"xscreensaver-settings >'{log}' 2>&1 & settings=$!; /usr/bin/python3 '{probe}' FLOXA; "
                   "kill $settings")
+        errors = open(probe + ".log", "w")
+        self.addCleanup(errors.close)
         session = subprocess.Popen(as_nobody("env", "-i", *[f"{k}={v}" for k, v in env.items()], "dbus-run-session",
                                              "--", "sh", "-c", script),
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(probe + ".log", "w"),
-                                   text=True, cwd=self.home)
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, text=True,
+                                   cwd=self.home)
+        self.addCleanup(session.stdout.close)
         self.addCleanup(lambda: session.poll() is None and (session.kill(), session.wait()))
 
         def step():
@@ -337,11 +349,11 @@ class XScreenSaverTest(unittest.TestCase):
             return {}
 
         listed = step()
-        self.assertIn("FLOXA", listed.get("hacks", []), open(log).read()[-2000:] + open(probe + ".log").read()[-2000:])
+        self.assertIn("FLOXA", listed.get("hacks", []), tail(log) + tail(probe + ".log"))
         self.assertIn("Abstractile", listed["hacks"], "the stock hacks are listed beside it")
 
         # Chosen in the list, it plays in the preview, in the window the settings program names.
-        self.assertTrue(wait_until(self.troupes, 20), open(log).read()[-2000:] + open(probe + ".log").read())
+        self.assertTrue(wait_until(self.troupes, 20), tail(log) + tail(probe + ".log"))
         pid = self.troupes()[0]
         with open(f"/proc/{pid}/cmdline", "rb") as f:
             cmdline = f.read().split(b"\0")
@@ -386,7 +398,7 @@ class XScreenSaverTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: command("-time").returncode == 0, 60), "the daemon answers")
         # Our line is the list's first, numbered 1.
         self.assertEqual(command("-select", "1").returncode, 0)
-        self.assertTrue(wait_until(self.troupes, 20), open(log.name).read()[-3000:])
+        self.assertTrue(wait_until(self.troupes, 20), tail(log.name))
         pid = self.troupes()[0]
         self.assertEqual(os.path.realpath(f"/proc/{pid}/exe"), HACK, "found by name where Debian keeps hacks")
         _, _, frames = frames_of("/usr/share/floxa/demo.flx")
@@ -432,4 +444,4 @@ def load_tests(loader, tests, pattern):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
