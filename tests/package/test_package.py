@@ -10,6 +10,7 @@ sound and runs it full screen with the installed demo and its sound.
 usage: test_package.py FLOXA.deb FLXTOOL"""
 
 import atexit
+import fcntl
 import gzip
 import json
 import os
@@ -175,11 +176,13 @@ class Installed:
         if getattr(cls, "done", False):
             return
         cls.done = True
+        if os.geteuid() == 0:
+            cls.lock_machine()
         before = run("dpkg-query", "-W", "-f=${Status}", "floxa").stdout
         if os.geteuid() == 0 and "installed" not in before:
             # Removed whatever happens to the tests, even when the install itself half failed.
             atexit.register(cls.purge)
-            installed = run("dpkg", "-i", DEB, timeout=300)
+            installed = cls.dpkg("-i", DEB)
             assert installed.returncode == 0, installed.stdout + installed.stderr
             cls.real = True
             cls.share = "/usr/share"
@@ -192,10 +195,35 @@ class Installed:
         cls.env = dict(os.environ, XDG_DATA_DIRS=f"{cls.share}:/usr/local/share:/usr/share",
                        PATH=f"{root}/usr/bin:{os.environ['PATH']}")
 
+    @staticmethod
+    def lock_machine():
+        """Held until the program ends, after its purge: another run of this test on the same
+        machine (from another build tree) waits instead of installing or purging beneath it."""
+        lock = open("/run/lock/floxa-package-test.lock", "w")
+        deadline = time.monotonic() + 900
+        while True:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                assert time.monotonic() < deadline, "another run of the package test held the machine for 15 minutes"
+                time.sleep(1)
+        Installed.lock = lock
+
+    @staticmethod
+    def dpkg(*args):
+        """dpkg, once its lock is free: apt or dpkg run by someone else holds it a while."""
+        deadline = time.monotonic() + 300
+        while True:
+            done = run("dpkg", *args, timeout=300)
+            if done.returncode == 0 or "lock" not in done.stderr or time.monotonic() > deadline:
+                return done
+            time.sleep(2)
+
     @classmethod
     def purge(cls):
         if run("dpkg-query", "-W", "-f=${Status}", "floxa").stdout.strip():
-            run("dpkg", "--purge", "floxa", timeout=300)
+            cls.dpkg("--purge", "floxa")
 
 
 class DesktopTest(unittest.TestCase):
@@ -423,7 +451,7 @@ class RemovedTest(unittest.TestCase):
         Installed.install()
         if not Installed.real:
             self.skipTest("nothing was installed")
-        purged = run("dpkg", "--purge", "floxa", timeout=300)
+        purged = Installed.dpkg("--purge", "floxa")
         self.assertEqual(purged.returncode, 0, purged.stdout + purged.stderr)
         left = [path for path in package_files() if not path.endswith("/") and os.path.lexists(path)]
         self.assertEqual(left, [])
