@@ -51,6 +51,19 @@ def tail(path, size=3000):
         return ""
 
 
+def players(flx):
+    """Pids of the flxtool processes playing `flx`."""
+    found = []
+    for pid in hack_processes(flx):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if os.path.basename(f.read().split(b"\0")[0]) == b"flxtool":
+                    found.append(pid)
+        except OSError:
+            continue
+    return found
+
+
 def package_files():
     """The paths the package holds, without their leading '.', folders ending in '/'."""
     archive = subprocess.run(["dpkg-deb", "--fsys-tarfile", DEB], capture_output=True, timeout=60, check=True)
@@ -263,30 +276,37 @@ class DesktopTest(unittest.TestCase):
             with self.subTest(desktop=desktop or "generic"):
                 self.assertEqual(self.xdg_mime(desktop, "default", MIME_TYPE), "floxa.desktop")
 
-    def test_gio_open_shows_the_demo_from_frame_0(self):
+    def test_opened_as_file_managers_open_it_the_demo_plays_from_frame_0(self):
         width, height, frames = frames_of(self.demo)
         xvfb, display = own_xvfb("640x480x24")
         self.addCleanup(stop, xvfb)
         env = dict(Installed.env, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        # Its output left alone: the player started keeps it open after gio has gone.
-        opened = subprocess.run(["gio", "open", self.demo], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, timeout=60)
-        self.assertEqual(opened.returncode, 0)
-        # flxtool play, started by GLib from the .desktop entry, outlives gio: found by the file.
-        self.assertTrue(wait_until(lambda: hack_processes(self.demo), 20), "gio started nothing with the file")
-        players = hack_processes(self.demo)
-        self.addCleanup(lambda: [os.kill(pid, 15) for pid in hack_processes(self.demo)])
-        with open(f"/proc/{players[0]}/cmdline", "rb") as f:
-            cmdline = f.read().split(b"\0")
-        self.assertEqual(cmdline[1:3], [b"play", self.demo.encode()])
+        env.pop("XDG_CURRENT_DESKTOP", None)
         screen = screen_of(display)
         self.addCleanup(screen.display.close)
-        self.assertEqual(screen.wait_for_window("FLOXA", 20), (0, 0, width, height))
-        first = None
-        while first is None and hack_processes(self.demo):
-            first = next((n for n, f in enumerate(frames) if np.array_equal(screen.pixels(0, 0, width, height), f)),
-                         None)
-        self.assertEqual(first, 0, "the first picture is frame 0")
+        # GLib's launcher (GNOME's and most file managers'), and xdg-utils' for desktops without one,
+        # which waits for the program it starts.
+        for launcher in (["gio", "open"], ["xdg-open"]):
+            with self.subTest(launcher=launcher[0]):
+                flx = os.path.join(TMP, f"opened by {launcher[0]}.flx")
+                shutil.copyfile(self.demo, flx)
+                # Its output left alone: the player keeps it open after the launcher has gone.
+                opener = subprocess.Popen([*launcher, flx], env=env, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda p=opener: p.poll() is None and (p.kill(), p.wait()))
+                self.addCleanup(lambda f=flx: [os.kill(pid, 15) for pid in players(f)])
+                self.assertTrue(wait_until(lambda: players(flx), 20), "nothing played the file")
+                with open(f"/proc/{players(flx)[0]}/cmdline", "rb") as f:
+                    self.assertEqual(f.read().split(b"\0")[1:3], [b"play", flx.encode()])
+                self.assertEqual(screen.wait_for_window("FLOXA", 20), (0, 0, width, height))
+                first = None
+                while first is None and players(flx):
+                    shot = screen.pixels(0, 0, width, height)
+                    first = next((n for n, f in enumerate(frames) if np.array_equal(shot, f)), None)
+                self.assertEqual(first, 0, "the first picture is frame 0")
+                for pid in players(flx):
+                    os.kill(pid, 15)
+                self.assertTrue(screen.wait_until_gone("FLOXA", 20))
 
     def test_manual_pages_are_found(self):
         if not Installed.real:
