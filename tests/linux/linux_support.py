@@ -17,6 +17,14 @@ def make_fixture(makefixture, kind, path, *args):
     return path
 
 
+def frames_of(flxtool, flx, folder=None):
+    """The file's width, height and frames as RGB images, from the frame store that flxtool writes
+    (beside the file, or in `folder`)."""
+    store = os.path.join(folder or os.path.dirname(flx), os.path.basename(flx) + ".store")
+    subprocess.run([flxtool, "frames", flx, "--raw", store], check=True, capture_output=True, timeout=60)
+    return e2e_support.read_animation(flx, store)
+
+
 def clips_at_44100(flxtool, flx, out_dir):
     """The start, loop and end clips as the programs decode them for a device that takes 44100 Hz
     alone, which is how the SDL device is opened: bytes of 8-bit PCM."""

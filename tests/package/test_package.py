@@ -26,6 +26,7 @@ import xml.etree.ElementTree as ET
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "linux"))
+import linux_support  # noqa: E402
 from linux_support import e2e_support, hack_processes, own_xvfb, screen_of, stop, wait_until  # noqa: E402
 
 DEB, FLXTOOL = map(os.path.abspath, sys.argv[1:3])
@@ -87,9 +88,7 @@ def png_size(path):
 
 
 def frames_of(flx):
-    store = os.path.join(TMP, os.path.basename(flx) + ".store")
-    subprocess.run([FLXTOOL, "frames", flx, "--raw", store], check=True, capture_output=True, timeout=60)
-    return e2e_support.read_animation(flx, store)
+    return linux_support.frames_of(FLXTOOL, flx, TMP)
 
 
 def shown_frame(pixels, frames):
