@@ -65,6 +65,24 @@ def players(flx):
     return found
 
 
+def window_named(screen, title):
+    """(x, y, width, height) of the mapped window with this title at any depth, as a window
+    manager may hold it in a frame of its own, or None."""
+    stack = list(screen.root.query_tree().children)
+    while stack:
+        w = stack.pop()
+        try:
+            name = w.get_wm_name()
+            if name in (title, title.encode()) and w.get_attributes().map_state == 2:  # IsViewable
+                g = w.get_geometry()
+                origin = screen.root.translate_coords(w, 0, 0)
+                return origin.x, origin.y, g.width, g.height
+            stack.extend(w.query_tree().children)
+        except Exception:  # one that went away while we looked
+            continue
+    return None
+
+
 def package_files():
     """The paths the package holds, without their leading '.', folders ending in '/'."""
     archive = subprocess.run(["dpkg-deb", "--fsys-tarfile", DEB], capture_output=True, timeout=60, check=True)
@@ -283,6 +301,11 @@ class DesktopTest(unittest.TestCase):
         env.pop("XDG_CURRENT_DESKTOP", None)
         screen = screen_of(display)
         self.addCleanup(screen.display.close)
+        # A desktop has its window manager, which leaves the borderless window where it asks to be.
+        manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, manager)
+        check = screen.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        self.assertTrue(wait_until(lambda: screen.root.get_full_property(check, 0) is not None, 20), "openbox is up")
         # GLib's launcher (GNOME's and most file managers'), and xdg-utils' for desktops without one,
         # which waits for the program it starts.
         for launcher in (["gio", "open"], ["xdg-open"]):
@@ -297,7 +320,8 @@ class DesktopTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: players(flx), 20), "nothing played the file")
                 with open(f"/proc/{players(flx)[0]}/cmdline", "rb") as f:
                     self.assertEqual(f.read().split(b"\0")[1:3], [b"play", flx.encode()])
-                self.assertEqual(screen.wait_for_window("FLOXA", 20), (0, 0, width, height))
+                geometry = wait_until(lambda: window_named(screen, "FLOXA"), 20)
+                self.assertEqual(geometry, (0, 0, width, height))
                 first = None
                 while first is None and players(flx):
                     shot = screen.pixels(0, 0, width, height)
@@ -305,7 +329,7 @@ class DesktopTest(unittest.TestCase):
                 self.assertEqual(first, 0, "the first picture is frame 0")
                 for pid in players(flx):
                     os.kill(pid, 15)
-                self.assertTrue(screen.wait_until_gone("FLOXA", 20))
+                self.assertTrue(wait_until(lambda: window_named(screen, "FLOXA") is None, 20))
 
     def test_manual_pages_are_found(self):
         if not Installed.real:

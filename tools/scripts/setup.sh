@@ -38,6 +38,8 @@ packages=(
   # and xscreensaver-settings read through the accessibility bus in a D-Bus session of its own.
   dpkg-dev lintian desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   hicolor-icon-theme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
+  # The file managers' launchers are tried on a display with a window manager, as desktops have.
+  openbox
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
