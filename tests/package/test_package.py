@@ -337,6 +337,14 @@ class DesktopTest(unittest.TestCase):
         for page, section in (("flxtool", "1"), ("floxa-troupe", "6")):
             found = run("man", "-w", page)
             self.assertEqual(found.stdout.strip(), f"/usr/share/man/man{section}/{page}.{section}.gz", found.stderr)
+        # Every option of the hack's usage has its place in its page, which man shows without a warning.
+        shown = run("man", "--warnings=all", "floxa-troupe", env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual(shown.stderr, "")
+        usage = run(HACK, "--no-such-option").stderr
+        options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]+)", usage))
+        self.assertGreaterEqual(options, {"--file", "--count", "--wait", "--sound", "-root", "-window-id"})
+        for option in options:
+            self.assertRegex(shown.stdout, rf"(?m)^ +{re.escape(option)}\b", option)
 
 
 def stock_programs():
