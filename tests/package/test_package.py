@@ -288,6 +288,16 @@ class DesktopTest(unittest.TestCase):
             f.write("FLXDA is not the magic\n")
         self.assertNotEqual(self.xdg_mime("GNOME", "filetype", other), MIME_TYPE)
 
+    def test_file_managers_show_the_types_name_and_icon(self):
+        # As GLib tells file managers, from the MIME database the package's entry went into.
+        script = ("from gi.repository import Gio; import sys; t = sys.argv[1]; "
+                  "print(Gio.content_type_get_description(t)); print(*Gio.content_type_get_icon(t).get_names())")
+        told = run(sys.executable, "-c", script, MIME_TYPE, env=Installed.env)
+        self.assertEqual(told.returncode, 0, told.stderr)
+        description, icons = told.stdout.splitlines()
+        self.assertEqual(description, "FLOXA animation")
+        self.assertEqual(icons.split()[0], "floxa", "the figure's icon first")
+
     def test_default_application_is_ours(self):
         for desktop in ("", "GNOME"):
             with self.subTest(desktop=desktop or "generic"):
