@@ -1,5 +1,5 @@
 """The Debian package as a Debian user gets it: checked by lintian, its files and dependencies read
-back, then installed for real with dpkg (as root, removed again with dpkg --purge whatever
+back, then installed for real with apt (as root, removed again with dpkg --purge whatever
 happens, nothing of it left under /usr) or, where that cannot be, unpacked into a folder that the
 desktop's search paths name. Once installed: the desktop knows .flx files by name and by content
 (xdg-mime, through both of its readers), opens them with flxtool play (gio open, as a file
@@ -195,7 +195,7 @@ class PackageTest(unittest.TestCase):
 
 
 class Installed:
-    """The package installed for the tests below: by dpkg when the test runs as root and no floxa
+    """The package installed for the tests below: by apt when the test runs as root and no floxa
     package was there before it, else unpacked into a folder that XDG_DATA_DIRS and PATH name."""
 
     real = False
@@ -212,7 +212,9 @@ class Installed:
         if os.geteuid() == 0 and "installed" not in before:
             # Removed whatever happens to the tests, even when the install itself half failed.
             atexit.register(cls.purge)
-            installed = cls.dpkg("-i", DEB)
+            # As the README has users install it: apt takes the file and what it depends on.
+            installed = run("apt-get", "install", "-y", "-q", "-o", "DPkg::Lock::Timeout=300", DEB, timeout=600,
+                            env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
             assert installed.returncode == 0, installed.stdout + installed.stderr
             cls.real = True
             cls.share = "/usr/share"
