@@ -231,7 +231,8 @@ class Installed:
     def lock_machine():
         """Held until the program ends, after its purge: another run of this test on the same
         machine (from another build tree) waits instead of installing or purging beneath it."""
-        lock = open("/run/lock/floxa-package-test.lock", "w")
+        folder = "/run/lock" if os.path.isdir("/run/lock") else "/tmp"  # a container may have no /run/lock
+        lock = open(os.path.join(folder, "floxa-package-test.lock"), "w")
         deadline = time.monotonic() + 900
         while True:
             try:
