@@ -285,11 +285,15 @@ class DesktopTest(unittest.TestCase):
             for path in (self.demo, self.renamed):
                 with self.subTest(desktop=desktop or "generic", path=os.path.basename(path)):
                     self.assertEqual(self.xdg_mime(desktop, "filetype", path), MIME_TYPE)
-        # A file of another kind named .flx is ours by name; one named otherwise is not.
-        other = os.path.join(TMP, "notes.txt")
-        with open(other, "w") as f:
-            f.write("FLXDA is not the magic\n")
-        self.assertNotEqual(self.xdg_mime("GNOME", "filetype", other), MIME_TYPE)
+        # By content only the programs' own magic, letter case included, as the programs refuse
+        # anything else.
+        for name, start in (("notes.txt", b"FLXDA is not the magic\n"), ("lower", b"flxdat" + bytes(122))):
+            path = os.path.join(TMP, name)
+            with open(path, "wb") as f:
+                f.write(start)
+            for desktop in ("", "GNOME"):
+                with self.subTest(desktop=desktop or "generic", path=name):
+                    self.assertNotEqual(self.xdg_mime(desktop, "filetype", path), MIME_TYPE)
 
     def test_file_managers_show_the_types_name_and_icon(self):
         # As GLib tells file managers, from the MIME database the package's entry went into.
