@@ -12,7 +12,6 @@ import unittest
 
 import numpy as np
 
-import linux_support
 from linux_support import clips_at_44100, e2e_support, make_fixture
 
 FLXTOOL, MAKEFIXTURE, DEMO = sys.argv[1:4]
@@ -27,7 +26,9 @@ def as_floats(pcm):
 
 
 def frames_of(flx):
-    return linux_support.frames_of(FLXTOOL, flx)
+    store = flx + ".store"
+    subprocess.run([FLXTOOL, "frames", flx, "--raw", store], check=True, capture_output=True, timeout=60)
+    return e2e_support.read_animation(flx, store)
 
 
 class PlayScreenTest(unittest.TestCase):

@@ -65,15 +65,16 @@ def players(flx):
     return found
 
 
-def window_named(screen, title):
-    """(x, y, width, height) of the mapped window with this title at any depth, as a window
-    manager may hold it in a frame of its own, or None."""
+def window_of(screen, pid):
+    """(x, y, width, height) of the mapped window that process `pid` shows (its _NET_WM_PID), at
+    any depth, as a window manager may hold it in a frame of its own; None while there is none."""
+    atom = screen.display.intern_atom("_NET_WM_PID")
     stack = list(screen.root.query_tree().children)
     while stack:
         w = stack.pop()
         try:
-            name = w.get_wm_name()
-            if name in (title, title.encode()) and w.get_attributes().map_state == 2:  # IsViewable
+            owner = w.get_full_property(atom, 0)
+            if owner is not None and owner.value[0] == pid and w.get_attributes().map_state == 2:  # IsViewable
                 g = w.get_geometry()
                 origin = screen.root.translate_coords(w, 0, 0)
                 return origin.x, origin.y, g.width, g.height
@@ -335,9 +336,10 @@ class DesktopTest(unittest.TestCase):
                 self.addCleanup(lambda p=opener: p.poll() is None and (p.kill(), p.wait()))
                 self.addCleanup(lambda f=flx: [os.kill(pid, 15) for pid in players(f)])
                 self.assertTrue(wait_until(lambda: players(flx), 20), "nothing played the file")
-                with open(f"/proc/{players(flx)[0]}/cmdline", "rb") as f:
+                player = players(flx)[0]
+                with open(f"/proc/{player}/cmdline", "rb") as f:
                     self.assertEqual(f.read().split(b"\0")[1:3], [b"play", flx.encode()])
-                geometry = wait_until(lambda: window_named(screen, "FLOXA"), 20)
+                geometry = wait_until(lambda: window_of(screen, player), 20)
                 self.assertEqual(geometry, (0, 0, width, height))
                 first = None
                 while first is None and players(flx):
@@ -346,7 +348,7 @@ class DesktopTest(unittest.TestCase):
                 self.assertEqual(first, 0, "the first picture is frame 0")
                 for pid in players(flx):
                     os.kill(pid, 15)
-                self.assertTrue(wait_until(lambda: window_named(screen, "FLOXA") is None, 20))
+                self.assertTrue(wait_until(lambda: window_of(screen, player) is None, 20))
 
     def test_manual_pages_are_found(self):
         if not Installed.real:
