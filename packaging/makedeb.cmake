@@ -29,11 +29,23 @@ string(STRIP "${run_output}" epoch)
 
 file(REMOVE_RECURSE ${STAGE})
 run(${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr)
-# The programs without their symbols, debug information and the compiler's notes, as dh_strip
-# leaves them.
-file(GLOB_RECURSE programs ${STAGE}/usr/bin/* ${STAGE}/usr/libexec/*)
-foreach(program IN LISTS programs)
-  run(${STRIP} --remove-section=.comment --remove-section=.note ${program})
+# Every ELF file (the programs, and any module they load) without its symbols, debug information
+# and the compiler's notes, as dh_strip leaves them; a shared object keeps what loading it needs.
+file(GLOB_RECURSE staged ${STAGE}/*)
+set(elves)
+set(programs)
+foreach(file IN LISTS staged)
+  file(READ ${file} magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  list(APPEND elves ${file})
+  if(file MATCHES "\\.so(\\.[0-9.]+)?$")
+    run(${STRIP} --strip-unneeded --remove-section=.comment --remove-section=.note ${file})
+  else()
+    run(${STRIP} --remove-section=.comment --remove-section=.note ${file})
+    list(APPEND programs ${file})
+  endif()
 endforeach()
 
 # Debian's places: manual pages compressed, the copyright, the changelog (a native package's, as we
@@ -48,7 +60,8 @@ foreach(file IN LISTS pages ITEMS ${doc}/changelog)
   run(gzip -9nf ${file})
 endforeach()
 
-# Modes as Debian has them, whatever the umask: programs 0755, other files 0644, folders 0755.
+# Modes as Debian has them, whatever the umask: programs 0755, other files (modules too) 0644,
+# folders 0755.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true ${STAGE}/*)
 set(files)
 set(kib 0)
@@ -72,13 +85,13 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT files)
 
-# The libraries' packages, read from the programs by Debian's own tool, which wants a source
-# package's control file to run in.
+# The libraries' packages, read from the programs and modules by Debian's own tool, which wants a
+# source package's control file to run in.
 set(work ${STAGE}.shlibdeps)
 file(REMOVE_RECURSE ${work})
 file(WRITE ${work}/debian/control "Source: floxa\n\nPackage: floxa\nArchitecture: any\n")
-list(TRANSFORM programs PREPEND -e)
-execute_process(COMMAND dpkg-shlibdeps -O ${programs} WORKING_DIRECTORY ${work} RESULT_VARIABLE status
+list(TRANSFORM elves PREPEND -e OUTPUT_VARIABLE shlibdeps_args)
+execute_process(COMMAND dpkg-shlibdeps -O ${shlibdeps_args} WORKING_DIRECTORY ${work} RESULT_VARIABLE status
                 OUTPUT_VARIABLE substvars ERROR_VARIABLE err)
 file(REMOVE_RECURSE ${work})
 if(NOT status EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^\n]+)")
