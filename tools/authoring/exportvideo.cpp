@@ -19,6 +19,7 @@
 
 #include "tools/authoring/exportshow.h"
 #include "tools/devices/recordingdevice.h"
+#include "tools/io/filename.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 #include "tools/io/wavfile.h"

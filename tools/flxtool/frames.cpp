@@ -8,6 +8,7 @@
 #include "anim/palette.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
+#include "tools/io/filename.h"
 #include "tools/io/framestore.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/pixelscale.h"
@@ -27,9 +28,8 @@ extern const std::string_view kFramesUsage =
 
 namespace {
 
-bool IsFrameName(std::string name) {
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name.size() >= 9 && name.compare(0, 5, "frame") == 0 && name.compare(name.size() - 4, 4, ".png") == 0;
+bool IsFrameName(std::string_view name) {
+    return name.size() >= 9 && StartsWithIgnoringCase(name, "frame") && EndsWithIgnoringCase(name, ".png");
 }
 
 // Frames of an older export would read as part of this one (frame099.png after 20 new frames),

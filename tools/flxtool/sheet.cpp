@@ -5,6 +5,7 @@
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
 #include "tools/io/contactsheet.h"
+#include "tools/io/filename.h"
 #include "tools/io/framestore.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/pixelscale.h"
@@ -18,13 +19,6 @@ extern const std::string_view kSheetUsage =
     "                             sequence under them with its loop point marked\n";
 
 namespace {
-
-bool EndsWithPng(std::string_view name) {
-    if (name.size() < 5) return false;
-    std::string end(name.substr(name.size() - 4));
-    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".png";
-}
 
 int Write(const std::string& name, std::span<const std::uint8_t> file, const std::string& out, std::uint32_t scale) {
     AnimationHeader header;
@@ -62,7 +56,7 @@ int Sheet(Invocation& invocation) {
     invocation.subject = operands[0];
     const std::string& out = operands[1];
     // A slip of the arguments must not write a picture over the animation or anything else.
-    if (!EndsWithPng(out)) return Fail(out, "names no .png file; the contact sheet is a PNG");
+    if (!EndsWithIgnoringCase(out, ".png")) return Fail(out, "names no .png file; the contact sheet is a PNG");
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Write(invocation.subject, bytes, out, scale);
