@@ -6,7 +6,6 @@
 #include "tools/authoring/pagetemplate.h"
 #include "tools/devices/recordingdevice.h"
 #include "tools/io/contactsheet.h"
-#include "tools/io/filename.h"
 #include "tools/io/framestore.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/readfile.h"

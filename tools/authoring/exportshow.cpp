@@ -10,6 +10,7 @@ std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t frame) {
     return FramePixels(show.store, show.header, show.geometry, frame);
 }
 
+
 std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
     return end.comes ? floxa::HandOverTick(end.samples, end.rate, period) : kNoHandOver;
 }

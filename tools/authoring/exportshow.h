@@ -17,6 +17,7 @@
 #include "anim/frames.h"
 #include "tools/devices/silentdevice.h"
 #include "tools/io/indexedpng.h"
+#include "tools/io/outputfile.h"
 
 namespace floxa::tool {
 
@@ -47,6 +48,7 @@ void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uin
 // The hand-over tick (anim/clock.h) of the start clip as the sound program ran it; kNoHandOver
 // when no completion comes.
 std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period);
+
 
 // What every writer is given.
 struct ExportInput {

@@ -19,7 +19,6 @@
 
 #include "tools/authoring/exportshow.h"
 #include "tools/devices/recordingdevice.h"
-#include "tools/io/filename.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 #include "tools/io/wavfile.h"

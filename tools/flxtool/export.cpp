@@ -12,7 +12,6 @@
 #include "tools/authoring/exportshow.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
-#include "tools/io/filename.h"
 #include "tools/io/framestore.h"
 #include "tools/io/pixelscale.h"
 #include "tools/io/progress.h"

@@ -8,7 +8,6 @@
 #include "anim/palette.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
-#include "tools/io/filename.h"
 #include "tools/io/framestore.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/pixelscale.h"
@@ -28,8 +27,10 @@ extern const std::string_view kFramesUsage =
 
 namespace {
 
+// frame*.png in either case, as a Windows folder may hand them back (FRAME000.PNG).
 bool IsFrameName(std::string_view name) {
-    return name.size() >= 9 && StartsWithIgnoringCase(name, "frame") && EndsWithIgnoringCase(name, ".png");
+    return name.size() >= 9 && EndsWithIgnoringCase(name.substr(0, 5), "frame") &&
+           EndsWithIgnoringCase(name, ".png");
 }
 
 // Frames of an older export would read as part of this one (frame099.png after 20 new frames),

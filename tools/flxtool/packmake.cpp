@@ -14,7 +14,6 @@
 #include "tools/authoring/packsound.h"
 #include "tools/flxtool/command.h"
 #include "tools/flxtool/pack.h"
-#include "tools/io/filename.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 #include "tools/io/readfile.h"

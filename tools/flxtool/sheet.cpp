@@ -5,7 +5,6 @@
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
 #include "tools/io/contactsheet.h"
-#include "tools/io/filename.h"
 #include "tools/io/framestore.h"
 #include "tools/io/outputfile.h"
 #include "tools/io/pixelscale.h"
