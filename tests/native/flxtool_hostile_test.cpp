@@ -87,7 +87,8 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
          out + ": a frame store of 4295254608 bytes passes the 4 GiB the programs take"},
         {"pack -o " + out + four, 2048 * kMiB,
          out + ": a frame store of 4356000000 bytes passes the 4 GiB the programs take"},
-        {"pack -o " + out + " " + screen, 256 * kMiB, screen + ": its pictures do not fit in memory"},
+        {"pack -o " + out + " " + screen, 256 * kMiB,
+         screen + ": has a screen of 65535 x 65535, of which two frames pass the 4 GiB a frame store takes"},
         // At scale 64 a frame is 64000 x 64000: a GIF is written a row at a time, here into a
         // file size limit it cannot keep to; ffmpeg takes no frame of that size.
         {"export " + flx + " --gif " + Path("a.gif") + " --scale 64", 3072 * kMiB, Path("a.gif") + ": cannot be written: ",

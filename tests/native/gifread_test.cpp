@@ -143,17 +143,20 @@ TEST(ReadGif, RefusesWhatIsNoAnimationWithAReason) {
     const std::vector<std::uint8_t> cut(good.begin(), good.end() - 8);
     const std::vector<std::uint8_t> unended(good.begin(), good.end() - 1);  // no trailer
     std::vector<std::uint8_t> noPicture = MakeGif(2, 1, {}, 0);
-    // A screen of 65535 x 65535 holds one picture within the store's 4 GiB, never two.
+    // A screen of 65535 x 65535, of which a file's two frames cannot fit in the store's 4 GiB.
     std::vector<std::uint8_t> huge = MakeGif(2, 1, {{.left = 0, .top = 0, .width = 1, .height = 1, .pixels = {1}},
                                                     {.left = 0, .top = 0, .width = 1, .height = 1, .pixels = {2}}}, 0);
     huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+    // Codes that start at 9 bits, past the format's 8, which giflib refuses to read.
+    const std::vector<std::uint8_t> wide = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 9, 3, 0x00, 0x06, 0x08, 0, 0x3B};
     const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
         {{'G', 'I', 'F', '8', '9'}, "is not a GIF file"},
         {{'P', 'N', 'G', 0, 0, 0, 0}, "is not a GIF file"},
         {cut, "does not decode as GIF: "},
-        {unended, "does not decode as GIF: "},
+        {wide, "has a picture whose codes start at 9 bits, more than the 8 of the format, which pack's GIF reader keeps to"},
         {noPicture, "holds no picture"},
-        {huge, "holds 2 pictures of 65535 x 65535, which pass the 4 GiB a frame store takes"},
+        {huge, "has a screen of 65535 x 65535, of which two frames pass the 4 GiB a frame store takes"},
     };
     for (const auto& [bytes, reason] : cases) {
         GifPictures gif;
@@ -161,6 +164,14 @@ TEST(ReadGif, RefusesWhatIsNoAnimationWithAReason) {
         EXPECT_FALSE(ReadGif(bytes, gif, error)) << reason;
         EXPECT_EQ(error.rfind(reason, 0), 0u) << error;
     }
+    // Without its trailer a GIF shows in browsers as it would with it, and reads the same.
+    GifPictures whole, unterminated;
+    std::string error;
+    ASSERT_TRUE(ReadGif(good, whole, error)) << error;
+    ASSERT_TRUE(ReadGif(unended, unterminated, error)) << error;
+    ASSERT_EQ(unterminated.pictures.size(), 1u);
+    EXPECT_EQ(unterminated.pictures[0].pixels, whole.pictures[0].pixels);
+    EXPECT_EQ(unterminated.delays, whole.delays);
 }
 
 TEST(PaceOf, TakesTheMostCommonDelayToTheNearestWait) {

@@ -7,12 +7,18 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <unordered_map>
+
+#include "anim/frames.h"
 
 namespace floxa::tool {
 
 namespace {
 
-constexpr std::uint16_t kNotGlobal = 256;  // a canvas pixel that no global colour table entry holds
+// A canvas cell: an index into the global colour table (below 256), 256 + n for the n-th other
+// colour met, or black (nothing drawn there, or an index past its table).
+constexpr std::uint16_t kBlack = 0xFFFF;
+constexpr std::size_t kMostOthers = kBlack - 256;
 
 struct Source {
     std::span<const std::uint8_t> bytes;
@@ -27,6 +33,12 @@ int ReadSome(GifFileType* gif, GifByteType* to, int n) {
     return static_cast<int>(take);
 }
 
+// The file ends where a record would begin: its trailer is missing, which browsers forgive.
+bool EndsHere(GifFileType* gif) {
+    const auto* source = static_cast<const Source*>(gif->UserData);
+    return source->at == source->bytes.size();
+}
+
 struct GifCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
@@ -34,36 +46,105 @@ struct GifCloser {
     }
 };
 
-// What a viewer shows: colours, and where each came from the global table, its index there.
+// What a viewer shows, at two bytes a pixel: the one canvas every picture is drawn on.
 struct Canvas {
     std::uint32_t width = 0, height = 0;
-    std::vector<Rgb> colours;
-    std::vector<std::uint16_t> global;
+    std::vector<std::uint16_t> cells;
+    std::vector<Rgb> others;
+    std::unordered_map<std::uint32_t, std::uint16_t> otherOf;
+    std::vector<std::uint16_t> saved;  // what a picture to be undone drew over, its rectangle's rows
 
     void Resize(std::uint32_t w, std::uint32_t h) {
         width = w, height = h;
-        colours.assign(std::size_t{w} * h, Rgb{0, 0, 0});
-        global.assign(std::size_t{w} * h, kNotGlobal);
+        cells.assign(std::size_t{w} * h, kBlack);
     }
-    void Clear(const GifImageDesc& d) {
-        for (std::uint32_t y = static_cast<std::uint32_t>(d.Top); y < std::min<std::uint64_t>(height, std::uint64_t(d.Top) + d.Height); ++y) {
-            for (std::uint32_t x = static_cast<std::uint32_t>(d.Left); x < std::min<std::uint64_t>(width, std::uint64_t(d.Left) + d.Width); ++x) {
-                colours[std::size_t{y} * width + x] = {0, 0, 0};
-                global[std::size_t{y} * width + x] = kNotGlobal;
+    // The cell of a colour that is not the global table's; false when more colours are on the
+    // canvas at once than cells can name.
+    bool Other(const Rgb& c, std::uint16_t& cell) {
+        const std::uint32_t key = std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+        if (const auto found = otherOf.find(key); found != otherOf.end()) return cell = found->second, true;
+        if (others.size() == kMostOthers) Forget();
+        if (others.size() == kMostOthers) return false;
+        cell = static_cast<std::uint16_t>(256 + others.size());
+        others.push_back(c);
+        otherOf.emplace(key, cell);
+        return true;
+    }
+    // Colours drawn over everywhere are forgotten, so that a long GIF of local tables keeps room.
+    void Forget() {
+        std::vector<bool> used(others.size());
+        for (const std::vector<std::uint16_t>* v : {&cells, &saved}) {
+            for (const std::uint16_t c : *v) {
+                if (c >= 256 && c != kBlack) used[c - 256] = true;
+            }
+        }
+        std::vector<std::uint16_t> to(others.size(), kBlack);
+        std::vector<Rgb> kept;
+        otherOf.clear();
+        for (std::size_t n = 0; n < others.size(); ++n) {
+            if (!used[n]) continue;
+            to[n] = static_cast<std::uint16_t>(256 + kept.size());
+            const Rgb& c = others[n];
+            otherOf.emplace(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue, to[n]);
+            kept.push_back(c);
+        }
+        others = std::move(kept);
+        for (std::vector<std::uint16_t>* v : {&cells, &saved}) {
+            for (std::uint16_t& c : *v) {
+                if (c >= 256 && c != kBlack) c = to[c - 256];
             }
         }
     }
-    Picture Snapshot(const ColorMapObject* map) const {
-        Picture p;
-        p.width = width, p.height = height;
-        if (map != nullptr && std::none_of(global.begin(), global.end(), [](std::uint16_t g) { return g == kNotGlobal; })) {
-            for (int i = 0; i < map->ColorCount; ++i) p.colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-            p.pixels.assign(global.begin(), global.end());
-            return p;
+    // The rectangle of `d` on the canvas, each side cut to it.
+    void Span(const GifImageDesc& d, std::uint32_t& x0, std::uint32_t& x1, std::uint32_t& y0, std::uint32_t& y1) const {
+        x0 = static_cast<std::uint32_t>(std::min<std::uint64_t>(width, std::uint64_t(d.Left)));
+        x1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(width, std::uint64_t(d.Left) + d.Width));
+        y0 = static_cast<std::uint32_t>(std::min<std::uint64_t>(height, std::uint64_t(d.Top)));
+        y1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(height, std::uint64_t(d.Top) + d.Height));
+    }
+    void Clear(const GifImageDesc& d) {
+        std::uint32_t x0, x1, y0, y1;
+        Span(d, x0, x1, y0, y1);
+        for (std::uint32_t y = y0; y < y1; ++y) std::fill_n(&cells[std::size_t{y} * width + x0], x1 - x0, kBlack);
+    }
+    void Save(const GifImageDesc& d) {
+        std::uint32_t x0, x1, y0, y1;
+        Span(d, x0, x1, y0, y1);
+        saved.clear();
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            const auto row = cells.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + x0);
+            saved.insert(saved.end(), row, row + (x1 - x0));
         }
-        p.pixels.reserve(colours.size() * 3);
-        for (const Rgb& c : colours) p.pixels.insert(p.pixels.end(), {c.red, c.green, c.blue});
-        return p;
+    }
+    void Restore(const GifImageDesc& d) {
+        std::uint32_t x0, x1, y0, y1;
+        Span(d, x0, x1, y0, y1);
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            std::copy_n(saved.begin() + static_cast<std::ptrdiff_t>(std::size_t{y - y0} * (x1 - x0)), x1 - x0,
+                        cells.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + x0));
+        }
+        saved.clear();
+    }
+    void Snapshot(const ColorMapObject* map, Picture& p) const {
+        p = {};
+        p.width = width, p.height = height;
+        const bool global = map != nullptr && std::none_of(cells.begin(), cells.end(), [](std::uint16_t c) { return c >= 256; });
+        if (global) {
+            for (int i = 0; i < map->ColorCount; ++i) p.colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+            p.pixels.assign(cells.begin(), cells.end());
+            return;
+        }
+        p.pixels.resize(cells.size() * 3);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const std::uint16_t c = cells[i];
+            Rgb rgb{0, 0, 0};
+            if (c < 256 && map != nullptr && c < map->ColorCount) {
+                rgb = {map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue};
+            } else if (c >= 256 && c != kBlack) {
+                rgb = others[c - 256];
+            }
+            p.pixels[3 * i] = rgb.red, p.pixels[3 * i + 1] = rgb.green, p.pixels[3 * i + 2] = rgb.blue;
+        }
     }
 };
 
@@ -88,12 +169,27 @@ std::string Reason(int code) {
     return std::string("does not decode as GIF: ") + (words != nullptr ? words : "it is cut short or damaged");
 }
 
-// How many pictures the file holds, their data skipped rather than decoded, so that what cannot
-// be held is refused before any of it is made.
+// giflib reads a picture's first code size with its description and takes no more than 8 bits,
+// as the format has them; browsers take up to 11. That reason is said in words of its own.
+std::string DescriptionReason(GifFileType* gif) {
+    const auto* source = static_cast<const Source*>(gif->UserData);
+    if (gif->Error == D_GIF_ERR_READ_FAILED && source->at > 0 && source->at < source->bytes.size()) {
+        const std::uint8_t bits = source->bytes[source->at - 1];
+        if (bits > 8 && bits < 12) {
+            return "has a picture whose codes start at " + std::to_string(bits) +
+                   " bits, more than the 8 of the format, which pack's GIF reader keeps to";
+        }
+    }
+    return Reason(gif->Error);
+}
+
+// How many pictures the file holds, their data skipped rather than decoded, so that a damaged
+// file is refused before any picture is made.
 bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
     count = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (count > 0 && EndsHere(gif)) return true;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return error = Reason(gif->Error), false;
         if (type == TERMINATE_RECORD_TYPE) return true;
         int code = 0;
@@ -105,9 +201,8 @@ bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             ++count;
-            if (DGifGetImageDesc(gif) != GIF_OK || DGifGetCode(gif, &code, &block) != GIF_OK) {
-                return error = Reason(gif->Error), false;
-            }
+            if (DGifGetImageDesc(gif) != GIF_OK) return error = DescriptionReason(gif), false;
+            if (DGifGetCode(gif, &code, &block) != GIF_OK) return error = Reason(gif->Error), false;
             while (block != nullptr) {
                 if (DGifGetCodeNext(gif, &block) != GIF_OK) return error = Reason(gif->Error), false;
             }
@@ -115,21 +210,27 @@ bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
     }
 }
 
-bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, std::string& error) {
+bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, const PictureSink& take,
+                 const GifLimits& limits, std::string& error) {
     if (gif->SWidth <= 0 || gif->SHeight <= 0) return error = "has a screen of no pixels", false;
     if (count == 0) return error = "holds no picture", false;
-    const std::uint64_t pictureSize = std::uint64_t(gif->SWidth) * std::uint64_t(gif->SHeight);
-    if (count * pictureSize > UINT32_MAX) {
-        return error = "holds " + std::to_string(count) + " pictures of " + std::to_string(gif->SWidth) + " x " +
-                       std::to_string(gif->SHeight) + ", which pass the 4 GiB a frame store takes",
-               false;
+    const std::string screen = std::to_string(gif->SWidth) + " x " + std::to_string(gif->SHeight);
+    // Every picture is composed at the screen's size, and a file holds at least two frames.
+    const std::uint64_t frame = std::uint64_t(gif->SHeight) * RowStride(static_cast<std::uint16_t>(gif->SWidth));
+    if (2 * frame > UINT32_MAX) {
+        return error = "has a screen of " + screen + ", of which two frames pass the 4 GiB a frame store takes", false;
+    }
+    if (std::uint64_t(gif->SWidth) * std::uint64_t(gif->SHeight) > limits.mostScreenPixels) {
+        return error = "has a screen of " + screen + ", more than " + std::to_string(limits.mostScreenPixels) + " pixels", false;
     }
     Canvas canvas;
     canvas.Resize(static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight));
+    Picture picture;
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
-    for (;;) {
+    for (std::uint64_t shown = 0;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (shown == count && EndsHere(gif)) break;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return error = Reason(gif->Error), false;
         if (type == TERMINATE_RECORD_TYPE) break;
         if (type == EXTENSION_RECORD_TYPE) {
@@ -148,12 +249,23 @@ bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, std::s
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) != GIF_OK) return error = Reason(gif->Error), false;
+        if (DGifGetImageDesc(gif) != GIF_OK) return error = DescriptionReason(gif), false;
+        ++shown;
         const GifImageDesc d = gif->Image;
         const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
         if (map == nullptr) return error = "has a picture without a colour table", false;
         const bool global = d.ColorMap == nullptr;
-        const Canvas before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas : Canvas{};
+        if (control.DisposalMode == DISPOSE_PREVIOUS) canvas.Save(d);
+        // The table's colours as cells, once for the picture rather than once a pixel.
+        std::vector<std::uint16_t> cellOf(static_cast<std::size_t>(map->ColorCount));
+        for (int i = 0; i < map->ColorCount; ++i) {
+            const Rgb c{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
+            if (global) {
+                cellOf[i] = static_cast<std::uint16_t>(i);
+            } else if (!canvas.Other(c, cellOf[i])) {
+                return error = "shows more than " + std::to_string(kMostOthers) + " colours at once", false;
+            }
+        }
         std::vector<GifPixelType> row(static_cast<std::size_t>(d.Width));
         for (const std::uint32_t y : RowOrder(static_cast<std::uint32_t>(d.Height), d.Interlace)) {
             if (d.Width > 0 && DGifGetLine(gif, row.data(), d.Width) != GIF_OK) return error = Reason(gif->Error), false;
@@ -163,21 +275,15 @@ bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, std::s
                 const std::uint64_t left = std::uint64_t(d.Left) + x;
                 const int index = row[x];
                 if (left >= canvas.width || index == control.TransparentColor) continue;
-                const std::size_t at = static_cast<std::size_t>(top * canvas.width + left);
                 // An index past the table shows nothing of it: black, as a transparent pixel on black.
-                if (index >= map->ColorCount) {
-                    canvas.colours[at] = {0, 0, 0};
-                    canvas.global[at] = kNotGlobal;
-                    continue;
-                }
-                canvas.colours[at] = {map->Colors[index].Red, map->Colors[index].Green, map->Colors[index].Blue};
-                canvas.global[at] = global ? static_cast<std::uint16_t>(index) : kNotGlobal;
+                canvas.cells[static_cast<std::size_t>(top * canvas.width + left)] = index < map->ColorCount ? cellOf[index] : kBlack;
             }
         }
-        out.pictures.push_back(canvas.Snapshot(gif->SColorMap));
+        canvas.Snapshot(gif->SColorMap, picture);
+        if (!take(picture, error)) return false;
         out.delays.push_back(control.DelayTime < 2 ? 10 : static_cast<std::uint32_t>(control.DelayTime));
         if (control.DisposalMode == DISPOSE_BACKGROUND) canvas.Clear(d);
-        if (control.DisposalMode == DISPOSE_PREVIOUS) canvas = before;
+        if (control.DisposalMode == DISPOSE_PREVIOUS) canvas.Restore(d);
         control = {};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
     }
@@ -190,7 +296,8 @@ bool IsGif(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0);
 }
 
-bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, std::string& error) {
+bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, const PictureSink& take, std::string& error,
+             const GifLimits& limits) {
     gif = {};
     if (!IsGif(bytes)) return error = "is not a GIF file", false;
     Source counting{bytes}, source{bytes};
@@ -202,11 +309,21 @@ bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, std::string&
     std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&source, ReadSome, &code));
     if (file == nullptr) return error = Reason(code), false;
     try {
-        return ReadRecords(file.get(), count, gif, error);
+        return ReadRecords(file.get(), count, gif, take, limits, error);
     } catch (const std::bad_alloc&) {
         gif = {};
         return error = "its pictures do not fit in memory", false;
     }
+}
+
+bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, std::string& error) {
+    std::vector<Picture> pictures;
+    const bool read = ReadGif(bytes, gif, [&](const Picture& p, std::string&) {
+        pictures.push_back(p);
+        return true;
+    }, error);
+    gif.pictures = std::move(pictures);
+    return read;
 }
 
 GifPace PaceOf(std::span<const std::uint32_t> delays) {

@@ -1,13 +1,16 @@
 #include "tools/authoring/packframes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <new>
 #include <utility>
 
+#include <dlfcn.h>
 #include <libimagequant.h>
+#include <sys/resource.h>
 
 #include "anim/animencoder.h"
 #include "anim/palette.h"
@@ -18,113 +21,6 @@ namespace {
 
 // The colour a pixel has in the file: only the top 5 bits of each component survive.
 std::uint16_t WordOf(const Rgb& c) { return PaletteWord(c.red, c.green, c.blue); }
-
-Rgb PixelColour(const Picture& p, std::size_t i) {
-    if (!p.colours.empty()) return p.colours[p.pixels[i]];
-    return {p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]};
-}
-
-// Colour-mapped pictures whose maps agree and whose pixels use only the first 16 entries keep
-// their indices; the merged map becomes the palette.
-bool KeepIndices(const std::vector<Picture>& pictures, std::array<std::uint16_t, 16>& palette) {
-    std::array<bool, 16> known{};
-    for (const Picture& p : pictures) {
-        if (p.colours.empty()) return false;
-        if (std::any_of(p.pixels.begin(), p.pixels.end(), [](std::uint8_t i) { return i > 15; })) return false;
-        for (std::size_t i = 0; i < std::min<std::size_t>(16, p.colours.size()); ++i) {
-            const std::uint16_t word = WordOf(p.colours[i]);
-            if (known[i] && palette[i] != word) return false;
-            known[i] = true;
-            palette[i] = word;
-        }
-    }
-    return true;
-}
-
-struct QuantizerParts {
-    liq_attr* attr = nullptr;
-    liq_histogram* histogram = nullptr;
-    liq_result* result = nullptr;
-    std::vector<liq_image*> images;
-    ~QuantizerParts() {
-        for (liq_image* image : images) liq_image_destroy(image);
-        if (result != nullptr) liq_result_destroy(result);
-        if (histogram != nullptr) liq_histogram_destroy(histogram);
-        if (attr != nullptr) liq_attr_destroy(attr);
-    }
-};
-
-// One 16-colour palette for all frames together, so that a colour keeps its index from frame to
-// frame. `rgba` holds each picture's pixels in the colours the file can show.
-bool Quantize(const std::vector<std::vector<liq_color>>& rgba, std::uint32_t width, std::uint32_t height,
-              bool dither, PackedFrames& packed, std::string& error) {
-    QuantizerParts q;
-    q.attr = liq_attr_create();
-    if (q.attr == nullptr || liq_set_max_colors(q.attr, 16) != LIQ_OK) return error = "the quantizer cannot start", false;
-    q.histogram = liq_histogram_create(q.attr);
-    if (q.histogram == nullptr) return error = "the quantizer cannot start", false;
-    for (const auto& frame : rgba) {
-        liq_image* image = liq_image_create_rgba(q.attr, frame.data(), static_cast<int>(width),
-                                                 static_cast<int>(height), 0);
-        if (image == nullptr) return error = "the quantizer cannot take a picture of this size", false;
-        q.images.push_back(image);
-        if (liq_histogram_add_image(q.histogram, q.attr, image) != LIQ_OK) return error = "the quantizer failed", false;
-    }
-    if (liq_histogram_quantize(q.histogram, q.attr, &q.result) != LIQ_OK) return error = "the quantizer failed", false;
-    liq_set_dithering_level(q.result, dither ? 1.0f : 0.0f);
-    std::vector<std::uint8_t> indices(std::size_t{width} * height);
-    packed.frames.clear();
-    for (liq_image* image : q.images) {
-        if (liq_write_remapped_image(q.result, image, indices.data(), indices.size()) != LIQ_OK) {
-            return error = "the quantizer failed", false;
-        }
-        packed.frames.push_back(indices);
-    }
-    const liq_palette* colours = liq_get_palette(q.result);
-    packed.palette = {};
-    for (unsigned i = 0; i < colours->count && i < 16; ++i) {
-        packed.palette[i] = PaletteWord(colours->entries[i].r, colours->entries[i].g, colours->entries[i].b);
-    }
-    return true;
-}
-
-// Full colour: each picture's colours as the file can show them, the first 16 in order of
-// appearance, or all of them quantized together.
-bool MapColours(const std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error) {
-    const std::uint32_t width = pictures.front().width, height = pictures.front().height;
-    const std::size_t count = std::size_t{width} * height;
-    std::map<std::uint16_t, std::uint8_t> index;
-    std::vector<std::vector<std::uint16_t>> words(pictures.size(), std::vector<std::uint16_t>(count));
-    for (std::size_t n = 0; n < pictures.size(); ++n) {
-        for (std::size_t i = 0; i < count; ++i) {
-            words[n][i] = WordOf(PixelColour(pictures[n], i));
-            if (index.size() <= 16 && index.count(words[n][i]) == 0) {
-                const auto next = static_cast<std::uint8_t>(index.size());
-                index.emplace(words[n][i], next);
-            }
-        }
-    }
-    if (index.size() <= 16) {
-        for (const auto& [word, i] : index) packed.palette[i] = word;
-        for (const auto& frame : words) {
-            std::vector<std::uint8_t> pixels(count);
-            for (std::size_t i = 0; i < count; ++i) pixels[i] = index.at(frame[i]);
-            packed.frames.push_back(std::move(pixels));
-        }
-        return true;
-    }
-    std::vector<std::vector<liq_color>> rgba(pictures.size(), std::vector<liq_color>(count));
-    std::map<std::uint16_t, bool> all;
-    for (std::size_t n = 0; n < pictures.size(); ++n) {
-        for (std::size_t i = 0; i < count; ++i) {
-            all[words[n][i]] = true;
-            const Rgb c = ExpandPaletteWord(words[n][i]);
-            rgba[n][i] = {c.red, c.green, c.blue, 255};
-        }
-    }
-    packed.coloursBefore = static_cast<std::uint32_t>(all.size());
-    return Quantize(rgba, width, height, dither, packed, error);
-}
 
 // Folds 64 bits at a time into a digest: pictures that differ are told apart but for a chance too
 // small to matter, and a chance meeting only makes the count lower, never refusing a store that
@@ -137,6 +33,80 @@ struct Digest {
     }
 };
 
+
+std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
+    Digest d;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, &bytes[i], 8);
+        d.Fold(v);
+    }
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes.data() + i, bytes.size() - i);
+    d.Fold(v);
+    return d.h;
+}
+
+// Codes of `bits` (4, 8 or 16) each, pixel after pixel: a nibble's pixel the lower first.
+std::size_t CodeBytes(std::size_t count, unsigned bits) { return (count * bits + 7) / 8; }
+std::uint32_t GetCode(const std::uint8_t* f, std::size_t i, unsigned bits) {
+    if (bits == 4) return f[i / 2] >> (4 * (i & 1)) & 15;
+    if (bits == 8) return f[i];
+    return f[2 * i] | std::uint32_t{f[2 * i + 1]} << 8;
+}
+// Into zero-filled codes.
+void PutCode(std::uint8_t* f, std::size_t i, unsigned bits, std::uint32_t code) {
+    if (bits == 4) {
+        f[i / 2] = static_cast<std::uint8_t>(f[i / 2] | code << (4 * (i & 1)));
+    } else if (bits == 8) {
+        f[i] = static_cast<std::uint8_t>(code);
+    } else {
+        f[2 * i] = static_cast<std::uint8_t>(code), f[2 * i + 1] = static_cast<std::uint8_t>(code >> 8);
+    }
+}
+std::vector<std::uint8_t> Recode(const std::vector<std::uint8_t>& from, std::size_t count, unsigned fromBits, unsigned bits) {
+    std::vector<std::uint8_t> to(CodeBytes(count, bits));
+    for (std::size_t i = 0; i < count; ++i) PutCode(to.data(), i, bits, GetCode(from.data(), i, fromBits));
+    return to;
+}
+
+// The quantizer's worker threads each take a stack and an allocation arena of address space: under
+// a limit on it (ulimit -v) their creation fails and the OpenMP runtime ends the process, so there
+// the quantizer runs on this thread alone.
+void KeepQuantizerInLimits() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    using SetThreads = void (*)(int);
+    if (auto* set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
+struct QuantizerParts {
+    liq_attr* attr = nullptr;
+    liq_histogram* histogram = nullptr;
+    liq_result* result = nullptr;
+    liq_image* image = nullptr;
+    ~QuantizerParts() {
+        if (image != nullptr) liq_image_destroy(image);
+        if (result != nullptr) liq_result_destroy(result);
+        if (histogram != nullptr) liq_histogram_destroy(histogram);
+        if (attr != nullptr) liq_attr_destroy(attr);
+    }
+};
+
+// One held frame's rows in full colour, for the quantizer to read as it remaps.
+struct RowSource {
+    const std::vector<std::uint8_t>* frame;
+    const std::vector<liq_color>* colours;
+    std::uint32_t width;
+    unsigned bits;
+};
+
+void ColourRow(liq_color row[], int y, int width, void* user) {
+    const auto* s = static_cast<const RowSource*>(user);
+    const std::size_t first = std::size_t(y) * s->width;
+    for (int x = 0; x < width; ++x) row[x] = (*s->colours)[GetCode(s->frame->data(), first + x, s->bits)];
+}
 }  // namespace
 
 void FrameDigests::Add(const Picture& p) {
@@ -203,23 +173,102 @@ std::vector<std::uint32_t> FrameDigests::FrameOf() const {
     return frameOf;
 }
 
-bool PackFrames(std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error) {
-    packed = {};
+std::uint32_t FrameCollector::Code(std::size_t n, std::size_t i) const { return GetCode(frames_[n].data(), i, bits_); }
+
+std::uint32_t FrameCollector::Place(std::vector<std::uint8_t>&& frame) {
+    const std::uint64_t digest = DigestOf(frame);
+    for (std::size_t n = 0; n < frames_.size(); ++n) {
+        if (digests_[n] == digest && frames_[n] == frame) return static_cast<std::uint32_t>(n);
+    }
+    frames_.push_back(std::move(frame));
+    digests_.push_back(digest);
+    return static_cast<std::uint32_t>(frames_.size() - 1);
+}
+
+void FrameCollector::Merge() {
+    std::vector<std::vector<std::uint8_t>> frames = std::move(frames_);
+    frames_.clear();
+    digests_.clear();
+    std::vector<std::uint32_t> to(frames.size());
+    for (std::size_t n = 0; n < frames.size(); ++n) to[n] = Place(std::move(frames[n]));
+    for (std::uint32_t& f : frameOf_) f = to[f];
+}
+
+void FrameCollector::Widen(unsigned bits) {
+    const std::size_t count = std::size_t{width_} * height_;
+    for (auto& frame : frames_) frame = Recode(frame, count, bits_, bits);
+    bits_ = bits;
+    for (std::size_t n = 0; n < frames_.size(); ++n) digests_[n] = DigestOf(frames_[n]);
+}
+
+// The frames held so far keep their indices into the agreed map; from here on every code is a
+// colour, numbered as the colours first appear.
+void FrameCollector::ToColours() {
+    keepIndices_ = false;
+    codeOfWord_.assign(std::size_t{1} << 16, -1);
+    std::vector<std::uint64_t> shown(frames_.size());
+    for (const std::uint32_t f : frameOf_) ++shown[f];
+    const std::size_t count = std::size_t{width_} * height_;
+    for (std::size_t n = 0; n < frames_.size(); ++n) {
+        std::vector<std::uint8_t> frame(CodeBytes(count, bits_));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t word = palette_[Code(n, i)];
+            if (codeOfWord_[word] < 0) {
+                codeOfWord_[word] = static_cast<std::int32_t>(colours_.size());
+                colours_.push_back(word);
+                counts_.push_back(0);
+            }
+            counts_[codeOfWord_[word]] += shown[n];
+            PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(codeOfWord_[word]));
+        }
+        frames_[n] = std::move(frame);
+    }
+    Merge();  // indices of one colour in two places of the map make two frames one
+}
+
+bool FrameCollector::Add(const Picture& p, std::string& error) {
+    const std::size_t count = std::size_t{width_} * height_;
+    const bool mapped = !p.colours.empty();
     try {
-        if (KeepIndices(pictures, packed.palette)) {
-            for (Picture& p : pictures) packed.frames.push_back(std::move(p.pixels));
-        } else {
-            packed.palette = {};
-            if (!MapColours(pictures, dither, packed, error)) return false;
+        if (keepIndices_) {
+            bool keep = mapped && std::none_of(p.pixels.begin(), p.pixels.end(), [](std::uint8_t i) { return i > 15; });
+            for (std::size_t i = 0; keep && i < std::min<std::size_t>(16, p.colours.size()); ++i) {
+                keep = !known_[i] || palette_[i] == WordOf(p.colours[i]);
+            }
+            if (keep) {
+                for (std::size_t i = 0; i < std::min<std::size_t>(16, p.colours.size()); ++i) {
+                    known_[i] = true;
+                    palette_[i] = WordOf(p.colours[i]);
+                }
+                std::vector<std::uint8_t> frame(CodeBytes(count, 4));
+                for (std::size_t i = 0; i < count; ++i) PutCode(frame.data(), i, 4, p.pixels[i]);
+                frameOf_.push_back(Place(std::move(frame)));
+                return true;
+            }
+            ToColours();
         }
-        // The same picture twice is stored once: later copies name the first.
-        std::vector<std::vector<std::uint8_t>> unique;
-        for (auto& frame : packed.frames) {
-            const auto same = std::find(unique.begin(), unique.end(), frame);
-            packed.frameOf.push_back(static_cast<std::uint32_t>(same - unique.begin()));
-            if (same == unique.end()) unique.push_back(std::move(frame));
+        std::array<std::uint16_t, 256> wordOf{};
+        for (std::size_t i = 0; i < p.colours.size() && i < 256; ++i) wordOf[i] = WordOf(p.colours[i]);
+        std::vector<std::uint8_t> frame(CodeBytes(count, bits_));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t word = mapped ? wordOf[p.pixels[i]]
+                                              : WordOf({p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]});
+            std::int32_t code = codeOfWord_[word];
+            if (code < 0) {
+                code = codeOfWord_[word] = static_cast<std::int32_t>(colours_.size());
+                colours_.push_back(word);
+                counts_.push_back(0);
+                if (colours_.size() > (std::size_t{1} << bits_)) {
+                    const unsigned from = bits_, wider = bits_ == 4 ? 8 : 16;
+                    Widen(wider);
+                    frame = Recode(frame, i, from, wider);
+                    frame.resize(CodeBytes(count, wider));
+                }
+            }
+            ++counts_[code];
+            PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(code));
         }
-        packed.frames = std::move(unique);
+        frameOf_.push_back(Place(std::move(frame)));
     } catch (const std::bad_alloc&) {
         error = "the frames do not fit in memory";
         return false;
@@ -227,13 +276,77 @@ bool PackFrames(std::vector<Picture>& pictures, bool dither, PackedFrames& packe
     return true;
 }
 
-bool FitsPackedFormat(const std::vector<std::vector<std::uint8_t>>& frames, std::uint32_t width,
-                      std::uint32_t height) {
-    if (width % 8 != 7) return true;
-    for (const auto& frame : frames) {
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const auto row = frame.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + width - 7);
-            if (std::any_of(row, row + 7, [](std::uint8_t p) { return p != 0; })) return false;
+bool FrameCollector::Finish(bool dither, std::string& error) {
+    if (keepIndices_) return true;
+    palette_ = {};
+    if (colours_.size() <= 16) {
+        std::copy(colours_.begin(), colours_.end(), palette_.begin());
+        return true;
+    }
+    coloursBefore_ = static_cast<std::uint32_t>(colours_.size());
+    KeepQuantizerInLimits();
+    try {
+        // The colours' counts are all the quantizer needs to choose a palette; each frame is then
+        // remapped on its own, read through a row callback rather than copied in full colour.
+        std::vector<liq_color> colours;
+        std::vector<liq_histogram_entry> entries;
+        for (std::size_t c = 0; c < colours_.size(); ++c) {
+            const Rgb rgb = ExpandPaletteWord(colours_[c]);
+            colours.push_back({rgb.red, rgb.green, rgb.blue, 255});
+            entries.push_back({colours.back(), static_cast<unsigned>(std::min<std::uint64_t>(counts_[c], UINT32_MAX))});
+        }
+        QuantizerParts q;
+        q.attr = liq_attr_create();
+        if (q.attr == nullptr || liq_set_max_colors(q.attr, 16) != LIQ_OK) return error = "the quantizer cannot start", false;
+        q.histogram = liq_histogram_create(q.attr);
+        if (q.histogram == nullptr) return error = "the quantizer cannot start", false;
+        const liq_error added = liq_histogram_add_colors(q.histogram, q.attr, entries.data(), static_cast<int>(entries.size()), 0);
+        if (added != LIQ_OK) return error = added == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed", false;
+        const liq_error quantized = liq_histogram_quantize(q.histogram, q.attr, &q.result);
+        if (quantized != LIQ_OK) {
+            return error = quantized == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed", false;
+        }
+        liq_set_dithering_level(q.result, dither ? 1.0f : 0.0f);
+        const std::size_t count = std::size_t{width_} * height_;
+        std::vector<std::uint8_t> indices(count);
+        for (auto& frame : frames_) {
+            RowSource source{&frame, &colours, width_, bits_};
+            q.image = liq_image_create_custom(q.attr, ColourRow, &source, static_cast<int>(width_), static_cast<int>(height_), 0);
+            if (q.image == nullptr) return error = "the quantizer cannot take a picture of this size", false;
+            const liq_error remapped = liq_write_remapped_image(q.result, q.image, indices.data(), indices.size());
+            liq_image_destroy(std::exchange(q.image, nullptr));
+            if (remapped != LIQ_OK) {
+                return error = remapped == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed", false;
+            }
+            std::vector<std::uint8_t> codes(CodeBytes(count, 4));
+            for (std::size_t i = 0; i < count; ++i) PutCode(codes.data(), i, 4, indices[i] & 15);
+            frame = std::move(codes);
+        }
+        bits_ = 4;
+        const liq_palette* palette = liq_get_palette(q.result);
+        for (unsigned i = 0; i < palette->count && i < 16; ++i) {
+            palette_[i] = WordOf({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+        }
+        Merge();
+    } catch (const std::bad_alloc&) {
+        error = "the frames do not fit in memory";
+        return false;
+    }
+    return true;
+}
+
+void FrameCollector::Row(std::size_t n, std::uint32_t y, std::uint8_t* row) const {
+    const std::size_t first = std::size_t{y} * width_;
+    for (std::uint32_t x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(Code(n, first + x));
+}
+
+bool FrameCollector::FitsPackedFormat() const {
+    if (width_ % 8 != 7) return true;
+    for (std::size_t n = 0; n < frames_.size(); ++n) {
+        for (std::uint32_t y = 0; y < height_; ++y) {
+            for (std::uint32_t x = width_ - 7; x < width_; ++x) {
+                if (Code(n, std::size_t{y} * width_ + x) != 0) return false;
+            }
         }
     }
     return true;

@@ -24,7 +24,10 @@ struct PackOptions {
     bool dither = false;
     std::uint32_t sheetWidth = 0, sheetHeight = 0;  // --sheet WxH: the one picture is a sprite sheet
     bool waitGiven = false, loopStartGiven = false;  // else a GIF's own pace and loop decide
+    std::string sequenceFrom;  // the GIF or sheet the sequence was made for; empty: --sequence or PNGs
 };
+
+inline constexpr std::uint32_t kMostEntries = 65535;  // a sequence's, as its 16-bit length holds
 
 // Why pack stops, and what the one-line error names: a picture, a sound, an option or the output.
 struct Failure {
@@ -40,7 +43,7 @@ std::string StoreTooLarge(std::uint64_t bytes);
 // The pictures the command line names: PNG frames, their headers read first so that what cannot
 // be stored is refused before any is decoded; or one GIF, or one sheet, whose sequence, loop start
 // and wait, where the command line gives none, go into `options`, with what pack is to say of them.
-Outcome ReadInputs(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes);
+Outcome ReadInputs(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes);
 
 // Makes the file and writes it, then says what it holds; or the one-line error. The exit code.
 int MakeAnimation(const PackOptions& options);

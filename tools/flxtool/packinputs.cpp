@@ -28,7 +28,7 @@ std::string Ms(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
 // and a GIF that stops after its last round holds its last picture, as a viewer leaves it.
 void TakeGifTiming(const std::string& name, const GifPictures& gif, PackOptions& options,
                    std::vector<std::string>& notes) {
-    const auto count = static_cast<std::uint32_t>(gif.pictures.size());
+    const auto count = static_cast<std::uint32_t>(gif.delays.size());
     if (!options.waitGiven) {
         const GifPace pace = PaceOf(gif.delays);
         options.wait = pace.wait;
@@ -53,8 +53,63 @@ void TakeGifTiming(const std::string& name, const GifPictures& gif, PackOptions&
     }
 }
 
+std::uint64_t FrameBytes(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t{height} * RowStride(static_cast<std::uint16_t>(width));
+}
+
+// Each picture into the frames as it is read: what the store cannot hold is refused as soon as
+// the different frames pass it, before more is held.
+Outcome TakePicture(const PackOptions& options, const Picture& picture, std::optional<FrameCollector>& frames) {
+    if (!frames) frames.emplace(picture.width, picture.height);
+    std::string error;
+    if (!frames->Add(picture, error)) return Failure{options.out, error};
+    const std::uint64_t store = std::max<std::uint64_t>(2, frames->Different()) * FrameBytes(picture.width, picture.height);
+    if (store > UINT32_MAX) return Failure{options.out, StoreTooLarge(store)};
+    return std::nullopt;
+}
+
+// A sheet's cells, counted from its header before anything is decoded, and only those that the
+// sequence names cut out of it: the sequence is then in the order the cells were taken.
+Outcome ReadSheet(const std::string& path, std::span<const std::uint8_t> bytes, PackOptions& options,
+                  std::optional<FrameCollector>& frames, std::vector<std::string>& notes) {
+    PngHeader header;
+    std::string error;
+    std::uint64_t count = 0;
+    if (!ReadPngHeader(bytes, header, error) ||
+        !CountCells(header.width, header.height, options.sheetWidth, options.sheetHeight, count, error)) {
+        return Failure{path, error};
+    }
+    const std::string cells = std::to_string(count) + " frames of " + std::to_string(options.sheetWidth) + " x " +
+                              std::to_string(options.sheetHeight);
+    if (options.sequence.empty()) {
+        if (count > kMostEntries) {
+            return Failure{path, "holds " + cells + ", more than the " + std::to_string(kMostEntries) +
+                                     " a sequence holds; give --sequence to choose among them"};
+        }
+        for (std::uint32_t n = 0; n < count; ++n) options.sequence.push_back(n);
+    }
+    std::vector<std::uint32_t> named = options.sequence;
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    if (named.back() >= count) {
+        return Failure{"--sequence", "entry " + std::to_string(named.back()) + " names no frame (" + std::to_string(count) +
+                                         " given, numbered from 0)"};
+    }
+    Picture whole, cell;
+    if (!DecodePng(bytes, whole, error)) return Failure{path, error};
+    for (const std::uint32_t n : named) {
+        CutCell(whole, options.sheetWidth, options.sheetHeight, n, cell);
+        if (const Outcome failed = TakePicture(options, cell, frames)) return failed;
+    }
+    for (std::uint32_t& entry : options.sequence) {
+        entry = static_cast<std::uint32_t>(std::lower_bound(named.begin(), named.end(), entry) - named.begin());
+    }
+    notes.push_back(path + ": " + cells + ", " + std::to_string(header.width / options.sheetWidth) + " to a row");
+    return std::nullopt;
+}
+
 // When the input is one GIF or a sheet, its pictures; `imported` stays false for PNG frames.
-Outcome ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes,
+Outcome ReadImport(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes,
                    bool& imported) {
     imported = false;
     const bool sheet = options.sheetWidth != 0;
@@ -75,26 +130,18 @@ Outcome ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::ve
     FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(path, bytes, error)) return Failure{path, error};
-    if (!sheet) {
-        GifPictures gif;
-        if (!ReadGif(bytes, gif, error)) return Failure{path, error};
-        TakeGifTiming(path, gif, options, notes);  // and the sequence: the frames count pictures, not files
-        pictures = std::move(gif.pictures);
-        imported = true;
-        return std::nullopt;
-    }
-    PngHeader header;
-    Picture whole;
-    if (!ReadPngHeader(bytes, header, error) || !DecodePng(bytes, whole, error)) return Failure{path, error};
-    bytes = {};
-    if (!CutSheet(whole, options.sheetWidth, options.sheetHeight, pictures, error)) return Failure{path, error};
-    if (options.sequence.empty()) {
-        for (std::uint32_t n = 0; n < pictures.size(); ++n) options.sequence.push_back(n);
-    }
-    notes.push_back(path + ": " + std::to_string(pictures.size()) + " frames of " + std::to_string(options.sheetWidth) +
-                    " x " + std::to_string(options.sheetHeight) + ", " + std::to_string(whole.width / options.sheetWidth) +
-                    " to a row");
     imported = true;
+    options.sequenceFrom = options.sequence.empty() ? path : "";
+    if (sheet) return ReadSheet(path, bytes, options, frames, notes);
+    GifPictures gif;
+    Outcome stopped;
+    const bool read = ReadGif(bytes, gif, [&](const Picture& picture, std::string&) {
+        stopped = TakePicture(options, picture, frames);
+        return !stopped;
+    }, error);
+    if (stopped) return stopped;
+    if (!read) return Failure{path, error};
+    TakeGifTiming(path, gif, options, notes);  // and the sequence: the frames count pictures, not files
     return std::nullopt;
 }
 
@@ -117,9 +164,6 @@ Outcome ReadPictureHeaders(const PackOptions& options, PngHeader& size) {
     return std::nullopt;
 }
 
-std::uint64_t FrameBytes(const PngHeader& size) {
-    return std::uint64_t{size.height} * RowStride(static_cast<std::uint16_t>(size.width));
-}
 
 // The stored frame count: one more than the largest frame the sequence names, at least 2.
 std::uint32_t StoredCount(const PackOptions& options, const std::vector<std::uint32_t>& frameOf) {
@@ -138,7 +182,7 @@ std::uint32_t StoredCount(const PackOptions& options, const std::vector<std::uin
 // might fit are decoded one at a time and only told apart, so that what cannot be stored costs
 // the memory of one picture.
 Outcome StoreCanFit(const PackOptions& options, const PngHeader& size) {
-    const std::uint64_t frame = FrameBytes(size);
+    const std::uint64_t frame = FrameBytes(size.width, size.height);
     if (2 * frame > UINT32_MAX) return Failure{options.out, StoreTooLarge(2 * frame)};
     std::vector<std::uint32_t> most(options.frames.size());
     for (std::uint32_t n = 0; n < most.size(); ++n) most[n] = n;
@@ -158,15 +202,17 @@ Outcome StoreCanFit(const PackOptions& options, const PngHeader& size) {
     return std::nullopt;
 }
 
-Outcome ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
+Outcome ReadPictures(const PackOptions& options, std::optional<FrameCollector>& frames) {
     Progress progress("reading the frames", options.frames.size());
-    for (const std::string& path : options.frames) {
-        progress.Show(pictures.size());
+    for (std::size_t n = 0; n < options.frames.size(); ++n) {
+        progress.Show(n);
+        const std::string& path = options.frames[n];
         FileBytes bytes;
         std::string error;
         Picture picture;
         if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Failure{path, error};
-        pictures.push_back(std::move(picture));
+        bytes = {};
+        if (const Outcome failed = TakePicture(options, picture, frames)) return failed;
     }
     return std::nullopt;
 }
@@ -177,14 +223,14 @@ std::string StoreTooLarge(std::uint64_t bytes) {
     return "a frame store of " + std::to_string(bytes) + " bytes passes the 4 GiB the programs take";
 }
 
-Outcome ReadInputs(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes) {
+Outcome ReadInputs(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes) {
     bool imported = false;
-    if (const Outcome failed = ReadImport(options, pictures, notes, imported)) return failed;
+    if (const Outcome failed = ReadImport(options, frames, notes, imported)) return failed;
     if (imported) return std::nullopt;
     PngHeader picture;
     if (const Outcome failed = ReadPictureHeaders(options, picture)) return failed;
     if (const Outcome failed = StoreCanFit(options, picture)) return failed;
-    return ReadPictures(options, pictures);
+    return ReadPictures(options, frames);
 }
 
 }  // namespace floxa::tool
