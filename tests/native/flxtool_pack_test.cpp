@@ -164,7 +164,8 @@ TEST_F(Pack, MoreThanSixteenColoursAreQuantizedAndColoursTheFileCannotTellApartA
     std::vector<Colour> fine, many;
     for (int i = 0; i < 40; ++i) {
         fine.push_back({static_cast<std::uint8_t>(8 * (i % 8) + i / 8), 0, 0});  // 8 colours once reduced
-        many.push_back({static_cast<std::uint8_t>(8 * (i % 32)), static_cast<std::uint8_t>(128 * (i / 32)), 128});
+        const int level = i % 32;
+        many.push_back({static_cast<std::uint8_t>(level << 3 | level >> 2), static_cast<std::uint8_t>(128 * (i / 32)), 128});
     }
     const auto one = Tool("pack " + Path("fine.flx") + " " + Write("fine.png", RgbPng(8, fine)));
     ASSERT_EQ(one.code, 0) << one.err;
@@ -317,7 +318,7 @@ TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas
 // an error that refuses the input.
 TEST_F(Pack, SaysWhatItStoredAndNothingBeforeAnError) {
     std::vector<Colour> many;
-    for (int i = 0; i < 29; ++i) many.push_back({static_cast<std::uint8_t>(8 * i), 0, 200});
+    for (int i = 0; i < 29; ++i) many.push_back({static_cast<std::uint8_t>(i << 3 | i >> 2), 0, 200});
     const std::string lone = Write("lone.png", RgbPng(1, {{0, 0, 0}}));
     const std::string colours = Write("many.png", RgbPng(29, many));
     const std::string wav = Write("a.wav", Wav16(8000, 1, {0, 100, 200}));
@@ -424,9 +425,10 @@ std::vector<std::uint8_t> StoredFrame(const std::vector<std::uint8_t>& store, in
     return frame;
 }
 
-// A GIF packs into the pictures a viewer shows, in its colours' order, at the pace of its most
-// common delay and with its loop: for ever from the first picture, or once or a few times and
-// then resting on the last, as a viewer leaves it.
+// A GIF packs into the pictures a viewer shows, in its colours' order, each lasting its own delay
+// (its entry repeated at the longest wait that keeps every picture within 17 ms), and with its
+// loop: for ever from the first picture, or once or a few times and then resting on the last, as
+// a viewer leaves it.
 TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
     const std::vector<Colour> colours = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
     std::vector<std::vector<std::uint8_t>> frames;
@@ -447,9 +449,13 @@ TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
     const std::string summary = out + ": 4 frames of 6 x 5, 4-bit, sequence of ";
     const Case cases[] = {
         {{20, 20, 20, 20}, 0, {0, 1, 2, 3}, 0, 12, summary + "4 looping from 0, wait 12\n"},
-        {{10, 30, 10, 10}, 0, {0, 1, 2, 3}, 0, 6,
-         gif + ": delays from 100 ms to 300 ms differ; wait 6 (102 ms) from the most common, 100 ms\n" + summary +
-             "4 looping from 0, wait 6\n"},
+        // A held pose: its entry repeated so that it lasts 306 ms, within a unit of its 300.
+        {{10, 10, 30, 10}, 0, {0, 1, 2, 2, 2, 3}, 0, 6,
+         gif + ": delays from 100 ms to 300 ms; wait 6 (102 ms), each picture's entry repeated to last its own time\n" +
+             summary + "6 looping from 0, wait 6\n"},
+        {{4, 7, 4, 4}, 0, {0, 1, 1, 2, 3}, 0, 2,
+         gif + ": delays from 40 ms to 70 ms; wait 2 (34 ms), each picture's entry repeated to last its own time\n" +
+             summary + "5 looping from 0, wait 2\n"},
         {{20, 20, 20, 20}, -1, {0, 1, 2, 3}, 3, 12,
          gif + ": plays once, then the animation stays on its last picture\n" + summary + "4 looping from 3, wait 12\n"},
         {{20, 20, 20, 20}, 1, {0, 1, 2, 3, 0, 1, 2, 3}, 7, 12,
@@ -469,11 +475,19 @@ TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
         // The GIF's colour table, in its order.
         EXPECT_EQ(Block(out, h.paletteOffset, 8), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFE, 0x07, 0xC0, 0x00, 0x3E}));
     }
-    // The command line's own timing and order come first.
+    // The command line's own timing and order come first: --wait takes each picture once, and
+    // --sequence's entries stay as given at the wait of the most common delay.
     WriteGif(gif, 6, 5, colours, frames, {10, 30, 10, 10}, -1);
     const auto r = Tool("pack -o " + out + " " + gif + " --wait 3 --sequence 3,2,1 --loop-start 1");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, out + ": 4 frames of 6 x 5, 4-bit, sequence of 3 looping from 1, wait 3\n");
+    const auto once = Tool("pack -o " + out + " " + gif + " --wait 3");
+    EXPECT_EQ(Block(out, Header(out).sequenceOffset, Header(out).sequenceLength), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+    const auto given = Tool("pack -o " + out + " " + gif + " --sequence 1,0,3");
+    ASSERT_EQ(given.code, 0) << given.err;
+    EXPECT_EQ(given.out, gif + ": delays from 100 ms to 300 ms differ; wait 6 (102 ms) from the most common, as "
+                               "--sequence gives the entries\n" + out + ": 4 frames of 6 x 5, 4-bit, sequence of 3 "
+                               "looping from 0, wait 6\n");
 }
 
 // What export writes, pack reads back as the same frames at every place of the sequence, and the

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tools/authoring/spritesheet.h"
+#include "tools/authoring/timing.h"
 
 namespace floxa::tool {
 namespace {
@@ -222,6 +223,33 @@ TEST(CutSheet, TakesCellsLeftToRightThenTopToBottom) {
     EXPECT_EQ(std::vector<std::uint32_t>({w, h}), std::vector<std::uint32_t>({16, 24}));
     for (const char* bad : {"16", "0x4", "4x0", "x4", "4x", "65536x1", "4x4x4", "-4x4", "4 x4"}) {
         EXPECT_FALSE(ParseFrameSize(bad, w, h)) << bad;
+    }
+}
+
+// Pictures keep their own times by repeated entries, at the longest wait that keeps each within
+// 17 ms of its delay; where the entries would not fit, the nearest longer wait that fits.
+TEST(TimePictures, RepeatsEntriesAtTheLongestWaitThatKeepsEachPictureWithinAUnit) {
+    struct Case {
+        std::vector<std::uint32_t> delays;
+        std::uint64_t rounds, most;
+        std::uint32_t wait;
+        std::vector<std::uint32_t> repeats;
+        bool exact;
+    };
+    const Case cases[] = {
+        {{100, 100, 300, 100}, 1, 65535, 6, {1, 1, 3, 1}, true},
+        {{200, 200}, 1, 65535, 12, {1, 1}, true},
+        {{20, 655350}, 1, 65535, 2, {1, 19275}, true},
+        {{100, 1000}, 1, 65535, 2, {3, 29}, true},  // 102 and 986 ms: no longer wait keeps both within 17 ms
+        {{100, 1000}, 1, 5, 14, {1, 4}, false},
+        {{100, 1000}, 3, 15, 14, {1, 4}, false},    // three rounds of 5 entries
+        {{100, 100, 100}, 1, 2, 65535, {1, 1, 1}, false},  // more pictures than entries
+    };
+    for (const Case& c : cases) {
+        const PictureTiming t = TimePictures(c.delays, c.rounds, c.most);
+        EXPECT_EQ(t.wait, c.wait) << c.delays[0] << " " << c.most;
+        EXPECT_EQ(t.repeats, c.repeats) << c.delays[0] << " " << c.most;
+        EXPECT_EQ(t.exact, c.exact) << c.delays[0] << " " << c.most;
     }
 }
 

@@ -19,8 +19,13 @@ namespace floxa::tool {
 
 namespace {
 
-// The colour a pixel has in the file: only the top 5 bits of each component survive.
-std::uint16_t WordOf(const Rgb& c) { return PaletteWord(c.red, c.green, c.blue); }
+// The colour a pixel has in the file: each component at the nearest of its 32 levels, so that
+// the programs' colours (c x 8 + 3) and the full range exports write ((c << 3) | (c >> 2)) both
+// come back to c, and no colour is more than 4 levels off.
+std::uint16_t WordOf(const Rgb& c) {
+    const auto level = [](std::uint8_t v) { return static_cast<std::uint16_t>((v * 31 + 127) / 255); };
+    return static_cast<std::uint16_t>(level(c.green) << 11 | level(c.red) << 6 | level(c.blue) << 1);
+}
 
 // Folds 64 bits at a time into a digest: pictures that differ are told apart but for a chance too
 // small to matter, and a chance meeting only makes the count lower, never refusing a store that

@@ -2,7 +2,7 @@
 //
 // Limits: pictures of 1 to 65535 pixels a side, all of one size. Colour-mapped pictures that share
 // their colours and use no more than 16 keep their indices, so frames written by `frames --png`
-// come back as the same bytes. Other pictures have their colours reduced to the file's 5 bits a
+// come back as the same bytes. Other pictures have their colours rounded to the file's 32 levels a
 // component; more than 16 of those are quantized to 16. Transparent pixels are laid on black.
 #pragma once
 

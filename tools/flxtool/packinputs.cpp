@@ -7,6 +7,7 @@
 #include "anim/frames.h"
 #include "tools/authoring/gifread.h"
 #include "tools/authoring/spritesheet.h"
+#include "tools/authoring/timing.h"
 #include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
@@ -24,32 +25,62 @@ bool StartsAsGif(const std::string& path) {
 
 std::string Ms(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
 
-// A GIF's pace and loop where the command line leaves them: the most common delay as the wait,
-// and a GIF that stops after its last round holds its last picture, as a viewer leaves it.
-void TakeGifTiming(const std::string& name, const GifPictures& gif, PackOptions& options,
-                   std::vector<std::string>& notes) {
-    const auto count = static_cast<std::uint32_t>(gif.delays.size());
-    if (!options.waitGiven) {
-        const GifPace pace = PaceOf(gif.delays);
+// The pictures' own times and loop where the command line leaves them: each picture's entry
+// repeated to last its delay at one wait, and an animation that stops after its last round holds
+// its last picture, as a viewer leaves it. `plays` 0: for ever.
+void TakeTiming(const std::string& name, std::span<const std::uint32_t> delaysMs, std::uint64_t plays,
+                PackOptions& options, std::vector<std::string>& notes) {
+    const auto count = static_cast<std::uint32_t>(delaysMs.size());
+    const auto [shortest, longest] = std::minmax_element(delaysMs.begin(), delaysMs.end());
+    const bool differ = *shortest != *longest;
+    if (!options.sequence.empty()) {
+        // The command line's own entries: one wait, the one nearest the most common delay.
+        if (options.waitGiven) return;
+        std::vector<std::uint32_t> hundredths;
+        for (const std::uint32_t ms : delaysMs) hundredths.push_back(std::max<std::uint32_t>(1, (ms + 5) / 10));
+        const GifPace pace = PaceOf(hundredths);
         options.wait = pace.wait;
-        if (pace.shortestMs != pace.longestMs) {
-            notes.push_back(name + ": delays from " + Ms(pace.shortestMs) + " to " + Ms(pace.longestMs) +
-                            " differ; wait " + std::to_string(pace.wait) + " (" + Ms(17 * pace.wait) +
-                            ") from the most common, " + Ms(pace.commonMs));
+        if (differ) {
+            notes.push_back(name + ": delays from " + Ms(*shortest) + " to " + Ms(*longest) + " differ; wait " +
+                            std::to_string(pace.wait) + " (" + Ms(17 * pace.wait) + ") from the most common, as --sequence " +
+                            "gives the entries");
+        }
+        return;
+    }
+    std::vector<std::uint32_t> repeats(count, 1);
+    bool forever = plays == 0;
+    if (!options.waitGiven) {
+        PictureTiming timing = TimePictures(delaysMs, forever ? 1 : plays, kMostEntries);
+        if (!forever && !timing.exact) {
+            // Rounds that would cost the pictures their times loop for ever instead.
+            const PictureTiming once = TimePictures(delaysMs, 1, kMostEntries);
+            if (once.exact) timing = once, forever = true;
+        }
+        options.wait = timing.wait;
+        repeats = timing.repeats;
+        if (!timing.exact) {
+            notes.push_back(name + ": its times need more entries than a sequence holds; wait " + std::to_string(timing.wait) +
+                            " (" + Ms(17 * timing.wait) + "), the nearest that fits, keeps each picture within " +
+                            Ms(timing.worstMs) + " of its delay");
+        } else if (differ) {
+            notes.push_back(name + ": delays from " + Ms(*shortest) + " to " + Ms(*longest) + "; wait " +
+                            std::to_string(timing.wait) + " (" + Ms(17 * timing.wait) +
+                            "), each picture's entry repeated to last its own time");
         }
     }
-    if (!options.sequence.empty()) return;
-    const std::uint64_t plays = gif.repeats ? (*gif.repeats == 0 ? 0 : *gif.repeats + std::uint64_t{1}) : 1;
-    const bool holds = plays != 0 && plays * count <= 65535;
-    for (std::uint64_t round = 0; round < (holds ? plays : 1); ++round) {
-        for (std::uint32_t n = 0; n < count; ++n) options.sequence.push_back(n);
+    std::uint64_t entries = 0;
+    for (const std::uint32_t r : repeats) entries += r;
+    if (!forever && plays * entries > kMostEntries) {
+        forever = true;
+        notes.push_back(name + ": plays " + std::to_string(plays) + " times, more than a sequence holds; the animation loops for ever");
     }
-    if (holds && !options.loopStartGiven) {
+    for (std::uint64_t round = 0; round < (forever ? 1 : plays); ++round) {
+        for (std::uint32_t n = 0; n < count; ++n) options.sequence.insert(options.sequence.end(), repeats[n], n);
+    }
+    if (!forever && !options.loopStartGiven) {
         options.loopStart = static_cast<std::uint32_t>(options.sequence.size() - 1);
         notes.push_back(name + ": plays " + (plays == 1 ? "once" : std::to_string(plays) + " times") +
                         ", then the animation stays on its last picture");
-    } else if (plays != 0) {
-        notes.push_back(name + ": plays " + std::to_string(plays) + " times, more than a sequence holds; the animation loops for ever");
     }
 }
 
@@ -141,7 +172,11 @@ Outcome ReadImport(PackOptions& options, std::optional<FrameCollector>& frames, 
     }, error);
     if (stopped) return stopped;
     if (!read) return Failure{path, error};
-    TakeGifTiming(path, gif, options, notes);  // and the sequence: the frames count pictures, not files
+    // The sequence too: its entries count pictures, not files.
+    std::vector<std::uint32_t> delaysMs;
+    for (const std::uint32_t d : gif.delays) delaysMs.push_back(10 * d);
+    const std::uint64_t plays = gif.repeats ? (*gif.repeats == 0 ? 0 : *gif.repeats + std::uint64_t{1}) : 1;
+    TakeTiming(path, delaysMs, plays, options, notes);
     return std::nullopt;
 }
 
