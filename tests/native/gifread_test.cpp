@@ -6,8 +6,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
+#include "tools/authoring/packsound.h"
 #include "tools/authoring/spritesheet.h"
 #include "tools/authoring/timing.h"
 
@@ -250,6 +252,25 @@ TEST(TimePictures, RepeatsEntriesAtTheLongestWaitThatKeepsEachPictureWithinAUnit
         EXPECT_EQ(t.wait, c.wait) << c.delays[0] << " " << c.most;
         EXPECT_EQ(t.repeats, c.repeats) << c.delays[0] << " " << c.most;
         EXPECT_EQ(t.exact, c.exact) << c.delays[0] << " " << c.most;
+    }
+}
+
+// A long sound is resampled a piece at a time as it is read: pieces of any sizes give the samples
+// the whole would, going down (a mean over each period) and going up (a ramp).
+TEST(Resampler, PiecesOfAnySizeGiveWhatTheWholeGives) {
+    std::vector<float> in;
+    for (int i = 0; i < 5003; ++i) in.push_back(static_cast<float>(std::sin(i * 0.013) * 0.8));
+    for (const auto& [from, to] : {std::pair{44100u, 15600u}, {11025u, 10400u}, {4000u, 3900u}, {3000u, 7800u}}) {
+        const std::vector<float> whole = Resample(in, from, to);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+            Resampler resampler(from, to, in.size());
+            std::vector<float> out;
+            for (std::size_t at = 0; at < in.size(); at += piece) {
+                const std::size_t n = std::min(piece, in.size() - at);
+                resampler.Push(std::span<const float>(in).subspan(at, n), at + n == in.size(), out);
+            }
+            EXPECT_EQ(out, whole) << from << " to " << to << " in pieces of " << piece;
+        }
     }
 }
 
