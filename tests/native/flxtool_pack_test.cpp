@@ -71,6 +71,9 @@ protected:
         EXPECT_EQ(Tool("frames " + flx + " --raw " + raw).code, 0) << flx;
         return ReadBytes(raw);
     }
+    std::string WriteText(const std::string& name, const std::string& text) {
+        return Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
     std::vector<std::uint8_t> Block(const std::string& flx, std::uint32_t offset, std::uint32_t length) {
         const auto bytes = ReadBytes(flx);
         return {bytes.begin() + offset, bytes.begin() + offset + length};
@@ -615,6 +618,96 @@ TEST_F(Pack, SoundDecodedPackedAndDecodedAgainStaysWithinTheCodecsOwnError) {
         }
         EXPECT_LT(total / (first.size() - 44), 3.0) << leaf;
         EXPECT_LE(worst, 24) << leaf;
+    }
+}
+
+// A sprite editor's export, in both of its JSON forms, written here as Aseprite lays them out:
+// each frame's rectangle on the sheet, its place in the sprite's frame, its duration, and tags.
+std::string FrameJson(int x, int y, int w, int h, int left, int top, int duration, const std::string& name = "") {
+    return "{" + (name.empty() ? "" : "\"filename\": \"" + name + "\", ") + "\"frame\": {\"x\": " + std::to_string(x) +
+           ", \"y\": " + std::to_string(y) + ", \"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) +
+           "}, \"rotated\": false, \"trimmed\": " + (w < 2 || h < 2 ? "true" : "false") +
+           ", \"spriteSourceSize\": {\"x\": " + std::to_string(left) + ", \"y\": " + std::to_string(top) +
+           ", \"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) +
+           "}, \"sourceSize\": {\"w\": 2, \"h\": 2}, \"duration\": " + std::to_string(duration) + "}";
+}
+
+std::string SheetJson(bool array, const std::string& image, const std::vector<std::string>& frames, const std::string& tags) {
+    std::string json = std::string("{ \"frames\": ") + (array ? "[" : "{");
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        json += (n ? ",\n  " : "\n  ") + (array ? "" : "\"walk " + std::to_string(n) + ".aseprite\": ") + frames[n];
+    }
+    return json + (array ? "]" : "}") + ",\n \"meta\": {\"app\": \"https://www.aseprite.org/\", \"version\": \"1.3\", \"image\": \"" +
+           image + "\", \"format\": \"RGBA8888\", \"size\": {\"w\": 8, \"h\": 2}, \"scale\": \"1\", \"frameTags\": [" + tags +
+           "], \"layers\": [], \"slices\": []}}\n";
+}
+
+// The cells play in order, each for its own duration (its entry repeated), with the tag named
+// loop, or the one --loop-tag names, as the looping part; frames before it play once. Both JSON
+// forms read alike, and a trimmed cell is laid at its place in the sprite's frame.
+TEST_F(Pack, SpriteSheetDataPacksTheFramesWithTheirDurationsAndTheLoopTag) {
+    const Colour k{0, 0, 0}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255}, w{255, 255, 255};
+    // Four cells of 2 x 2 side by side: all red, all green, all blue, white over black.
+    const std::string png = Write("walk.png", RgbPng(8, {r, r, g, g, b, b, w, w, r, r, g, g, b, b, k, k}));
+    const std::vector<std::string> cells = {FrameJson(0, 0, 2, 2, 0, 0, 100, "a"), FrameJson(2, 0, 2, 2, 0, 0, 100, "b"),
+                                            FrameJson(4, 0, 2, 2, 0, 0, 300, "c"), FrameJson(6, 0, 2, 1, 0, 0, 100, "d")};
+    const std::string loop = "{\"name\": \"loop\", \"from\": 1, \"to\": 3, \"direction\": \"forward\"}";
+    const std::string bounce = "{\"name\": \"bounce\", \"from\": 0, \"to\": 2, \"direction\": \"pingpong\"}";
+    const std::string out = Path("out.flx");
+    struct Case {
+        bool array;
+        std::string tags, options;
+        std::vector<std::uint8_t> sequence;
+        int loopStart, wait;
+    };
+    const Case cases[] = {
+        {true, loop, "", {0, 1, 2, 2, 2, 3}, 1, 6},
+        {false, loop, "", {0, 1, 2, 2, 2, 3}, 1, 6},
+        {true, "", "", {0, 1, 2, 2, 2, 3}, 0, 6},                              // no tag: all loop from 0
+        {true, loop + ", " + bounce, " --loop-tag bounce", {0, 1, 2, 2, 2, 1}, 0, 6},  // there and back, not the last
+        {true, loop, " --wait 3", {0, 1, 2, 3}, 1, 3},
+        {true, loop, " --sequence 3,0", {1, 0}, 0, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string json = WriteText("walk.json", SheetJson(c.array, "walk.png", cells, c.tags));
+        const auto result = Tool("pack -o " + out + " " + json + c.options);
+        ASSERT_EQ(result.code, 0) << c.options << result.err;
+        const AnimationHeader h = Header(out);
+        EXPECT_EQ(Block(out, h.sequenceOffset, h.sequenceLength), c.sequence) << c.tags << c.options;
+        EXPECT_EQ(h.loopStart, c.loopStart) << c.tags << c.options;
+        EXPECT_EQ(h.frameWait, c.wait) << c.tags << c.options;
+    }
+    const auto said = Tool("pack -o " + out + " " + WriteText("walk.json", SheetJson(true, "walk.png", cells, loop)));
+    EXPECT_EQ(said.out, Path("walk.json") + ": 4 frames of 2 x 2 on " + png + ", looping from frame 1 (tag loop)\n" +
+                            Path("walk.json") + ": delays from 100 ms to 300 ms; wait 6 (102 ms), each picture's entry "
+                            "repeated to last its own time\n" + out + ": 4 frames of 2 x 2, 4-bit, sequence of 6 looping "
+                            "from 1, wait 6\n");
+    // Colours numbered as they first appear: red 0, green 1, blue 2, white 3, black 4; the trimmed
+    // cell's missing row black.
+    const auto store = Store(out);
+    EXPECT_EQ(StoredFrame(store, 2, 2, 3), (std::vector<std::uint8_t>{3, 3, 4, 4}));
+
+    fs::create_directory(Path("sub"));
+    const std::string text = WriteText("sub/walk.json", SheetJson(true, "../walk.png", cells, loop));
+    const std::pair<std::string, std::string> refusals[] = {
+        {text, text + ": names its sheet ../walk.png outside its own folder; pack reads a sheet beside its data or below it"},
+        {WriteText("abs.json", SheetJson(true, png, cells, loop)),
+         Path("abs.json") + ": names its sheet " + png + " outside its own folder; pack reads a sheet beside its data or below it"},
+        {WriteText("walk.json", SheetJson(true, "walk.png", cells, loop)) + " --loop-tag run",
+         "--loop-tag: " + Path("walk.json") + " has no tag named run (its tags: loop)"},
+        {WriteText("cut.json", "{\"frames\": [" + cells[0]), Path("cut.json") + ": does not read as a sprite sheet's data: "},
+        {WriteText("far.json", SheetJson(true, "walk.png", {FrameJson(8, 0, 2, 2, 0, 0, 100)}, "")),
+         Path("far.json") + ": frame 0 lies outside its sheet of 8 x 2"},
+        {WriteText("none.json", SheetJson(true, "gone.png", cells, "")), Path("gone.png") + ": cannot be read: "},
+        {png + " --loop-tag loop", "--loop-tag: goes with the data of a sprite sheet, SHEET.json"},
+    };
+    for (const auto& [args, reason] : refusals) {
+        fs::remove(out);
+        const auto refused = Tool("pack -o " + out + " " + args);
+        EXPECT_EQ(refused.code, 1) << args;
+        EXPECT_EQ(refused.err.rfind("flxtool: " + reason, 0), 0u) << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_FALSE(fs::exists(out)) << args;
     }
 }
 

@@ -20,13 +20,14 @@ extern const std::string_view kPackUsage =
     "flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N]\n"
     "             [--wait N | --fps N | --delay MS] [--start-sound A.wav] [--loop-sound B.wav]\n"
     "             [--end-sound C.wav] [--format 4|8] [--dither] [-q]\n"
-    "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
+    "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...] | SHEET.json [--loop-tag T]\n"
     "                             make an animation file from PNG frames (or one animated GIF,\n"
-    "                             or a sprite sheet of W x H frames) and sound files;\n"
+    "                             a sprite sheet of W x H frames, or the data an editor exported\n"
+    "                             with its sheet, its tag T or \"loop\" the looping part) and sound files;\n"
     "                             OUT (-o or --output) ends in .flx and is no input, nor a file\n"
     "                             of another kind; a frame stays N x 17 ms (--wait, default 10),\n"
     "                             or the nearest to N a second or MS each (a GIF's own delays\n"
-    "                             where none is given); -q says nothing but errors\n";
+    "                             and a sheet's data where none is given); -q says nothing but errors\n";
 
 namespace {
 
@@ -99,6 +100,8 @@ int Pack(Invocation& invocation) {
          }, "the delay is a whole number of milliseconds from 0 to 1114095"},
         {"--sheet", true, [&](std::string_view size) { return ParseFrameSize(size, options.sheetWidth, options.sheetHeight); },
          "a sheet's frames are WxH, each side a whole number above 0, such as 16x16"},
+        {"--loop-tag", true, [&](std::string_view name) { options.loopTag = name; return !name.empty(); },
+         "names one of the sprite sheet data's tags"},
         {"--format", true, [&](std::string_view n) {
              return ParseNumber(n, 8, options.format) && (options.format == 4 || options.format == 8);
          }, "the format is 4 or 8"},

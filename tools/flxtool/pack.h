@@ -1,6 +1,6 @@
 // flxtool pack in three files: what its command line asks (pack.cpp), the pictures it reads, PNG
-// frames, one animated GIF or a sprite sheet (packinputs.cpp), and the file it makes of them
-// (packmake.cpp). Linux-only, like pack.
+// frames, one animated GIF or a sprite sheet, cut by a size or by its editor's data
+// (packinputs.cpp), and the file it makes of them (packmake.cpp). Linux-only, like pack.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct PackOptions {
     bool dither = false;
     std::uint32_t sheetWidth = 0, sheetHeight = 0;  // --sheet WxH: the one picture is a sprite sheet
     bool waitGiven = false, loopStartGiven = false;  // else a GIF's own pace and loop decide
+    std::string loopTag;       // --loop-tag: the sprite sheet data's tag that loops
     std::string sequenceFrom;  // the GIF or sheet the sequence was made for; empty: --sequence or PNGs
 };
 
