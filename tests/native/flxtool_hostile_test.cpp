@@ -198,6 +198,38 @@ TEST_F(Hostile, PackHoldsWhatItKeepsAndEndsInOneLineWhereMemoryRunsOut) {
     }
 }
 
+// A disk that fills (here a limit on file size) as frames or sound write the first file into a
+// folder they made: one line, status 1, and no folder made is left behind; a folder that was there
+// stays, with what it held.
+TEST_F(Hostile, AFullDiskLeavesNothingOfTheFoldersFramesAndSoundMade) {
+    AnimationSource s = test::PatternAnimation(0, 64, 64, 3);
+    AdpcmState state;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.5, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.5, 7800)), 2};
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
+    fs::create_directory(Path("kept"));
+    Write("kept/notes.txt", {'h', 'i'});
+    const std::string full = " && ulimit -f 2 && trap \"\" XFSZ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"frames " + flx + " --png " + Path("new/deeper") + " --scale 8", "new"},
+        {"sound " + flx + " --out " + Path("made/here"), "made"},
+        {"frames " + flx + " --png " + Path("kept") + " --scale 8", ""},
+        {"sound " + flx + " --out " + Path("kept"), ""},
+    };
+    for (const auto& [args, made] : cases) {
+        const auto r = Limited(4096 * kMiB, args, full);
+        EXPECT_EQ(r.code, 1) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!made.empty()) EXPECT_FALSE(fs::exists(Path(made))) << args;
+        EXPECT_EQ(Names(), (std::set<std::string>{"a.flx", "kept", "kept/notes.txt"})) << args;
+    }
+    // With room, the same commands write there.
+    EXPECT_EQ(Tool("frames " + flx + " --png " + Path("new/deeper") + " -q").code, 0);
+    EXPECT_TRUE(fs::exists(Path("new/deeper/frame000.png")));
+    EXPECT_EQ(Tool("sound " + flx + " --out " + Path("made/here") + " -q").code, 0);
+    EXPECT_TRUE(fs::exists(Path("made/here/loop.wav")));
+}
+
 // The names the temporary files once had, ".LEAF.partPID", for the next few hundred process
 // numbers: where a user on the same machine could have planted links before the tool started.
 void PlantLinks(const fs::path& output, const fs::path& victim) {

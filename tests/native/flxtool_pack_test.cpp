@@ -266,6 +266,27 @@ TEST_F(Pack, OutputNamedEitherWayReplacesOnlyAnAnimationFile) {
     EXPECT_EQ(ReadBytes(Path("e.raw")), ReadBytes(Path("n.raw")));
 }
 
+// A replaced output keeps the permissions it had, as an editor's save does; a new one takes the
+// user's umask.
+TEST_F(Pack, AReplacedOutputKeepsItsPermissions) {
+    const std::string a = Write("a.png", RgbPng(2, {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}}));
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+        const std::string out = Write("old.flx", EncodeAnimation(test::PatternAnimation(0, 2, 2, 2)));
+        fs::permissions(out, mode);
+        ASSERT_EQ(Tool("pack -q -o " + out + " " + a).code, 0);
+        EXPECT_EQ(fs::status(out).permissions(), mode);
+        ASSERT_EQ(Tool("export " + out + " --gif " + Path("old.gif")).code, 0);
+        fs::permissions(Path("old.gif"), mode);
+        ASSERT_EQ(Tool("export " + out + " --gif " + Path("old.gif")).code, 0);
+        EXPECT_EQ(fs::status(Path("old.gif")).permissions(), mode);
+    }
+    const auto fresh = Tool("pack -q -o " + Path("new.flx") + " " + a, "umask 027 &&");
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_EQ(fs::status(Path("new.flx")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 // A forgotten output name, a name of another kind or an input given as the output: one line
 // saying why, exit 1, and every file as it was, by either way of naming the output.
 TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas) {

@@ -123,7 +123,7 @@ Outcome ReadSheet(const std::string& path, std::span<const std::uint8_t> bytes, 
         !CountCells(header.width, header.height, options.sheetWidth, options.sheetHeight, count, error)) {
         return Failure{path, error};
     }
-    const std::string cells = std::to_string(count) + " frames of " + std::to_string(options.sheetWidth) + " x " +
+    const std::string cells = std::to_string(count) + (count == 1 ? " frame of " : " frames of ") + std::to_string(options.sheetWidth) + " x " +
                               std::to_string(options.sheetHeight);
     if (options.sequence.empty()) {
         if (count > kMostEntries) {
