@@ -178,7 +178,9 @@ TEST_F(Hostile, PackHoldsWhatItKeepsAndEndsInOneLineWhereMemoryRunsOut) {
         {"--sheet 1x1 " + sheet + " --sequence 0,1", 256 * kMiB, sheet + ": 16777216 frames of 1 x 1, 4096 to a row\n", true},
         {one + " --start-sound " + wav, 160 * kMiB, "start: 8000 Hz, 1 channel -> 7800 Hz mono (rateCode 2), 58500000 samples\n", true},
         {one + " --start-sound " + wav, 60 * kMiB, "flxtool: ", false},
-        {screen, 1024 * kMiB, "", false},
+        // 500 MB of frames, each told by what it changes while it is held.
+        {screen, 1024 * kMiB,
+         screen + ": plays once, then the animation stays on its last picture\n" + out + ": 10 frames of 10000 x 10000, 4-bit", true},
     };
     for (const Case& c : cases) {
         fs::remove(out);
@@ -220,7 +222,9 @@ TEST_F(Hostile, AFullDiskLeavesNothingOfTheFoldersFramesAndSoundMade) {
         const auto r = Limited(4096 * kMiB, args, full);
         EXPECT_EQ(r.code, 1) << args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        if (!made.empty()) EXPECT_FALSE(fs::exists(Path(made))) << args;
+        if (!made.empty()) {
+            EXPECT_FALSE(fs::exists(Path(made))) << args;
+        }
         EXPECT_EQ(Names(), (std::set<std::string>{"a.flx", "kept", "kept/notes.txt"})) << args;
     }
     // With room, the same commands write there.

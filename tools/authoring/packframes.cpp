@@ -178,46 +178,122 @@ std::vector<std::uint32_t> FrameDigests::FrameOf() const {
     return frameOf;
 }
 
-std::uint32_t FrameCollector::Code(std::size_t n, std::size_t i) const { return GetCode(frames_[n].data(), i, bits_); }
+namespace {
+
+// The runs of bytes in which `frame` differs from `base`, those fewer than 16 bytes apart joined;
+// false once they pass a quarter of the frame, which is then better held whole.
+bool Differences(const std::vector<std::uint8_t>& base, const std::vector<std::uint8_t>& frame,
+                 std::vector<std::uint32_t>& runs, std::vector<std::uint8_t>& changed) {
+    const std::size_t most = frame.size() / 4;
+    for (std::size_t i = 0; i < frame.size();) {
+        if (base[i] == frame[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        for (std::size_t same = 0; end < frame.size() && same < 16; ++end) same = base[end] == frame[end] ? same + 1 : 0;
+        while (end > i + 1 && base[end - 1] == frame[end - 1]) --end;
+        runs.insert(runs.end(), {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end - i)});
+        changed.insert(changed.end(), frame.begin() + static_cast<std::ptrdiff_t>(i), frame.begin() + static_cast<std::ptrdiff_t>(end));
+        if (changed.size() + 4 * runs.size() > most) return false;
+        i = end;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<std::uint8_t>& FrameCollector::Codes(std::size_t n) const {
+    const Held& held = frames_[n];
+    if (!held.codes.empty()) return held.codes;
+    if (shown_ != n) {
+        whole_ = frames_[held.base].codes;
+        const std::uint8_t* from = held.changed.data();
+        for (std::size_t r = 0; r < held.runs.size(); r += 2) {
+            std::copy_n(from, held.runs[r + 1], whole_.begin() + held.runs[r]);
+            from += held.runs[r + 1];
+        }
+        shown_ = n;
+    }
+    return whole_;
+}
+
+std::uint32_t FrameCollector::Code(std::size_t n, std::size_t i) const { return GetCode(Codes(n).data(), i, bits_); }
 
 std::uint32_t FrameCollector::Place(std::vector<std::uint8_t>&& frame) {
     const std::uint64_t digest = DigestOf(frame);
     for (std::size_t n = 0; n < frames_.size(); ++n) {
-        if (digests_[n] == digest && frames_[n] == frame) return static_cast<std::uint32_t>(n);
+        if (digests_[n] == digest && Codes(n) == frame) return static_cast<std::uint32_t>(n);
     }
-    frames_.push_back(std::move(frame));
+    Held held;
+    if (lastWhole_ == SIZE_MAX || !Differences(frames_[lastWhole_].codes, frame, held.runs, held.changed)) {
+        held = {};
+        held.codes = std::move(frame);
+        lastWhole_ = frames_.size();
+    } else {
+        held.base = lastWhole_;
+    }
+    frames_.push_back(std::move(held));
     digests_.push_back(digest);
     return static_cast<std::uint32_t>(frames_.size() - 1);
 }
 
-void FrameCollector::Merge() {
-    std::vector<std::vector<std::uint8_t>> frames = std::move(frames_);
+template <class Change>
+void FrameCollector::Rebuild(Change&& change) {
+    std::vector<Held> held = std::move(frames_);
     frames_.clear();
     digests_.clear();
-    std::vector<std::uint32_t> to(frames.size());
-    for (std::size_t n = 0; n < frames.size(); ++n) to[n] = Place(std::move(frames[n]));
+    lastWhole_ = SIZE_MAX;
+    shown_ = SIZE_MAX;
+    std::vector<std::uint32_t> to(held.size());
+    std::vector<std::uint8_t> codes;
+    for (std::size_t n = 0; n < held.size(); ++n) {
+        if (!held[n].codes.empty()) {
+            codes = held[n].codes;
+            // A whole frame is the base of those after it up to the next whole one only.
+            for (std::size_t m = n; m-- > 0;) {
+                if (!held[m].codes.empty()) {
+                    held[m].codes = {};
+                    held[m].codes.shrink_to_fit();
+                    break;
+                }
+            }
+        } else {
+            codes = held[held[n].base].codes;
+            const std::uint8_t* from = held[n].changed.data();
+            for (std::size_t r = 0; r < held[n].runs.size(); r += 2) {
+                std::copy_n(from, held[n].runs[r + 1], codes.begin() + held[n].runs[r]);
+                from += held[n].runs[r + 1];
+            }
+            held[n] = {};
+        }
+        to[n] = Place(change(std::move(codes)));
+        codes = {};
+    }
     for (std::uint32_t& f : frameOf_) f = to[f];
 }
 
 void FrameCollector::Widen(unsigned bits) {
     const std::size_t count = std::size_t{width_} * height_;
-    for (auto& frame : frames_) frame = Recode(frame, count, bits_, bits);
+    const unsigned from = bits_;
     bits_ = bits;
-    for (std::size_t n = 0; n < frames_.size(); ++n) digests_[n] = DigestOf(frames_[n]);
+    Rebuild([&](std::vector<std::uint8_t>&& codes) { return Recode(codes, count, from, bits); });
 }
 
 // The frames held so far keep their indices into the agreed map; from here on every code is a
-// colour, numbered as the colours first appear.
+// colour, numbered as the colours first appear. Indices of one colour in two places of the map
+// make two frames one.
 void FrameCollector::ToColours() {
     keepIndices_ = false;
     codeOfWord_.assign(std::size_t{1} << 16, -1);
     std::vector<std::uint64_t> shown(frames_.size());
     for (const std::uint32_t f : frameOf_) ++shown[f];
     const std::size_t count = std::size_t{width_} * height_;
-    for (std::size_t n = 0; n < frames_.size(); ++n) {
+    std::size_t n = 0;
+    Rebuild([&](std::vector<std::uint8_t>&& codes) {
         std::vector<std::uint8_t> frame(CodeBytes(count, bits_));
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t word = palette_[Code(n, i)];
+            const std::uint16_t word = palette_[GetCode(codes.data(), i, bits_)];
             if (codeOfWord_[word] < 0) {
                 codeOfWord_[word] = static_cast<std::int32_t>(colours_.size());
                 colours_.push_back(word);
@@ -226,9 +302,9 @@ void FrameCollector::ToColours() {
             counts_[codeOfWord_[word]] += shown[n];
             PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(codeOfWord_[word]));
         }
-        frames_[n] = std::move(frame);
-    }
-    Merge();  // indices of one colour in two places of the map make two frames one
+        ++n;
+        return frame;
+    });
 }
 
 bool FrameCollector::Add(const Picture& p, std::string& error) {
@@ -246,7 +322,9 @@ bool FrameCollector::Add(const Picture& p, std::string& error) {
                     palette_[i] = WordOf(p.colours[i]);
                 }
                 std::vector<std::uint8_t> frame(CodeBytes(count, 4));
-                for (std::size_t i = 0; i < count; ++i) PutCode(frame.data(), i, 4, p.pixels[i]);
+                const std::uint8_t* from = p.pixels.data();
+                for (std::size_t i = 0; i + 1 < count; i += 2) frame[i / 2] = static_cast<std::uint8_t>(from[i] | from[i + 1] << 4);
+                if (count % 2 != 0) frame.back() = from[count - 1];
                 frameOf_.push_back(Place(std::move(frame)));
                 return true;
             }
@@ -314,25 +392,31 @@ bool FrameCollector::Finish(bool dither, std::string& error) {
         liq_set_dithering_level(q.result, dither ? 1.0f : 0.0f);
         const std::size_t count = std::size_t{width_} * height_;
         std::vector<std::uint8_t> indices(count);
-        for (auto& frame : frames_) {
+        std::string failed;
+        Rebuild([&](std::vector<std::uint8_t>&& frame) {
+            std::vector<std::uint8_t> codes(CodeBytes(count, 4));
+            if (!failed.empty()) return codes;
             RowSource source{&frame, &colours, width_, bits_};
             q.image = liq_image_create_custom(q.attr, ColourRow, &source, static_cast<int>(width_), static_cast<int>(height_), 0);
-            if (q.image == nullptr) return error = "the quantizer cannot take a picture of this size", false;
+            if (q.image == nullptr) {
+                failed = "the quantizer cannot take a picture of this size";
+                return codes;
+            }
             const liq_error remapped = liq_write_remapped_image(q.result, q.image, indices.data(), indices.size());
             liq_image_destroy(std::exchange(q.image, nullptr));
             if (remapped != LIQ_OK) {
-                return error = remapped == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed", false;
+                failed = remapped == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed";
+                return codes;
             }
-            std::vector<std::uint8_t> codes(CodeBytes(count, 4));
             for (std::size_t i = 0; i < count; ++i) PutCode(codes.data(), i, 4, indices[i] & 15);
-            frame = std::move(codes);
-        }
+            return codes;
+        });
         bits_ = 4;
+        if (!failed.empty()) return error = failed, false;
         const liq_palette* palette = liq_get_palette(q.result);
         for (unsigned i = 0; i < palette->count && i < 16; ++i) {
             palette_[i] = WordOf({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
         }
-        Merge();
     } catch (const std::bad_alloc&) {
         error = "the frames do not fit in memory";
         return false;
@@ -341,8 +425,18 @@ bool FrameCollector::Finish(bool dither, std::string& error) {
 }
 
 void FrameCollector::Row(std::size_t n, std::uint32_t y, std::uint8_t* row) const {
+    const std::uint8_t* codes = Codes(n).data();
     const std::size_t first = std::size_t{y} * width_;
-    for (std::uint32_t x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(Code(n, first + x));
+    if (bits_ != 4) {
+        for (std::uint32_t x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(GetCode(codes, first + x, bits_));
+        return;
+    }
+    std::uint32_t x = 0;
+    for (; x < width_ && (first + x) % 2 != 0; ++x) row[x] = static_cast<std::uint8_t>(GetCode(codes, first + x, 4));
+    for (const std::uint8_t* pair = codes + (first + x) / 2; x + 1 < width_; x += 2, ++pair) {
+        row[x] = *pair & 15, row[x + 1] = static_cast<std::uint8_t>(*pair >> 4);
+    }
+    if (x < width_) row[x] = static_cast<std::uint8_t>(GetCode(codes, first + x, 4));
 }
 
 bool FrameCollector::FitsPackedFormat() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -66,16 +67,30 @@ public:
     bool FitsPackedFormat() const;
 
 private:
+    // A different frame: its codes whole, or, where it differs little from the whole frame held
+    // before it, only the runs of bytes that differ (a sprite moving over a large screen).
+    struct Held {
+        std::vector<std::uint8_t> codes;    // empty for a frame told by its runs
+        std::size_t base = 0;               // the whole frame the runs change
+        std::vector<std::uint32_t> runs;    // offset and length of each run of bytes
+        std::vector<std::uint8_t> changed;  // the runs' bytes, one after another
+    };
+    const std::vector<std::uint8_t>& Codes(std::size_t n) const;
     std::uint32_t Code(std::size_t n, std::size_t i) const;
+    // Every held frame again, through `change`, merged where they have become the same.
+    template <class Change>
+    void Rebuild(Change&& change);
     void Widen(unsigned bits);
     void ToColours();
-    void Merge();
     std::uint32_t Place(std::vector<std::uint8_t>&& frame);
 
     std::uint32_t width_, height_;
     unsigned bits_ = 4;                              // of every held frame's codes
-    std::vector<std::vector<std::uint8_t>> frames_;  // the different frames' codes, pixel after pixel
+    std::vector<Held> frames_;  // the different frames' codes, pixel after pixel
     std::vector<std::uint64_t> digests_;
+    std::size_t lastWhole_ = SIZE_MAX;
+    mutable std::size_t shown_ = SIZE_MAX;   // the frame told by runs last put together
+    mutable std::vector<std::uint8_t> whole_;
     std::vector<std::uint32_t> frameOf_;
     // Colour-mapped pictures whose maps agree and whose pixels use only the first 16 entries keep
     // their indices as codes; any other makes every code a colour of `colours_`.

@@ -156,8 +156,12 @@ bool WriteFrames(OutputFile& out, const FrameCollector& frames, const AnimationS
         const std::size_t frame = n < frames.Different() ? n : 0;
         for (std::uint32_t y = 0; y < source.height; ++y) {
             frames.Row(frame, y, row.data());
-            const auto bytes = EncodeFrame(source.pixelFormat, source.width, 1, row);
-            chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+            if (source.pixelFormat == 0) {
+                chunk.insert(chunk.end(), row.begin(), row.end());  // a byte a pixel, as held
+            } else {
+                const auto bytes = EncodeFrame(source.pixelFormat, source.width, 1, row);
+                chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+            }
             if (chunk.size() >= (std::size_t{1} << 20)) {
                 if (!out.Write(chunk, error)) return false;
                 chunk.clear();
