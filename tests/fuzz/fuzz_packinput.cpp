@@ -1,6 +1,6 @@
 // Fuzz target: what pack reads, from memory, with pack's own limits. The input's first byte picks
 // the reader: two PNG pictures (the second byte says where the first ends), one sound file, or
-// (255) one GIF, whose every picture must come out at the screen's size with a delay, however
+// (253) a sprite sheet's JSON data, or (255) one GIF, whose every picture must come out at the screen's size with a delay, however
 // large a screen it claims.
 // Pictures pass the header check before they are decoded, as in pack, and must then decode to the
 // size their header claimed; two of one size are collected into frames, and the digests that refuse a store too
@@ -15,6 +15,7 @@
 #include "tools/authoring/gifread.h"
 #include "tools/authoring/packframes.h"
 #include "tools/authoring/packsound.h"
+#include "tools/authoring/sheetdata.h"
 
 namespace {
 
@@ -118,6 +119,26 @@ void Gif(std::span<const std::uint8_t> data) {
     Require(PaceOf(gif.delays).wait <= 65535);
 }
 
+// A sprite editor's sheet data: every frame read must fit in the sprite's size and every tag name
+// frames that are there.
+void SheetJson(std::span<const std::uint8_t> data) {
+    SheetData sheet;
+    std::string error;
+    if (!ReadSheetData(data, sheet, error)) {
+        Require(!error.empty() && sheet.cells.empty());
+        return;
+    }
+    Require(!sheet.cells.empty() && sheet.cells.size() <= 65535 && !sheet.image.empty());
+    for (const SheetCell& c : sheet.cells) {
+        Require(c.width > 0 && c.height > 0 && c.left + c.width <= sheet.width && c.top + c.height <= sheet.height);
+        Require(c.durationMs >= 1);
+    }
+    for (const SheetTag& tag : sheet.tags) {
+        Require(tag.from <= tag.to && tag.to < sheet.cells.size());
+        for (const std::uint32_t n : TagFrames(tag)) Require(n >= tag.from && n <= tag.to);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
     if (data[0] == 255) {
         Gif(rest);
+    } else if (data[0] == 253) {
+        SheetJson(rest);
     } else if (data[0] % 2 == 0) {
         Pictures(rest);
     } else {

@@ -87,5 +87,14 @@ int main(int argc, char** argv) {
     gif.insert(gif.end(), second.begin(), second.end());
     gif.push_back(0x3B);
     save(255, gif);
+    // A sprite editor's data in both forms, as Aseprite writes them.
+    const std::string frame = R"({"frame": {"x": 2, "y": 0, "w": 1, "h": 2}, "rotated": false, "trimmed": true, )"
+                              R"("spriteSourceSize": {"x": 1, "y": 0, "w": 1, "h": 2}, "sourceSize": {"w": 2, "h": 2}, "duration": 120})";
+    const std::string meta = R"(, "meta": {"image": "walk.png", "size": {"w": 4, "h": 2}, "frameTags": [)"
+                             R"({"name": "loop", "from": 0, "to": 1, "direction": "pingpong"}]}})";
+    for (const std::string& json : {R"({"frames": [)" + frame + ", " + frame + "]" + meta,
+                                    R"({"frames": {"a 0.ase": )" + frame + R"(, "a 1.ase": )" + frame + "}" + meta}) {
+        save(253, std::vector<std::uint8_t>(json.begin(), json.end()));
+    }
     return ok ? 0 : 1;
 }
