@@ -720,7 +720,7 @@ TEST_F(Pack, SpriteSheetDataPacksTheFramesWithTheirDurationsAndTheLoopTag) {
         {WriteText("far.json", SheetJson(true, "walk.png", {FrameJson(8, 0, 2, 2, 0, 0, 100)}, "")),
          Path("far.json") + ": frame 0 lies outside its sheet of 8 x 2"},
         {WriteText("none.json", SheetJson(true, "gone.png", cells, "")), Path("gone.png") + ": cannot be read: "},
-        {png + " --loop-tag loop", "--loop-tag: goes with the data of a sprite sheet, SHEET.json"},
+        {png + " --loop-tag loop", "--loop-tag: goes with an Aseprite file or a sprite sheet's data, SHEET.json"},
     };
     for (const auto& [args, reason] : refusals) {
         fs::remove(out);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ std::string StoreTooLarge(std::uint64_t bytes);
 // be stored is refused before any is decoded; or one GIF, or one sheet, whose sequence, loop start
 // and wait, where the command line gives none, go into `options`, with what pack is to say of them.
 Outcome ReadInputs(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes);
+
+// Shared by pack's readers (packinputs.cpp, packeditor.cpp).
+struct PictureTiming;
+std::string Ms(std::uint32_t ms);
+std::uint64_t FrameBytes(std::uint32_t width, std::uint32_t height);
+// What pack says of pictures' times it kept by repeating entries, or could not keep.
+void NoteTiming(const std::string& name, const PictureTiming& timing, std::uint32_t shortest, std::uint32_t longest,
+                std::vector<std::string>& notes);
+// Each picture into the frames as it is read: what the store cannot hold is refused as soon as
+// the different frames pass it, before more is held.
+Outcome TakePicture(const PackOptions& options, const Picture& picture, std::optional<FrameCollector>& frames);
+// A sprite editor's own file or the data it exported with a sheet, whose sequence, loop start and
+// wait, where the command line gives none, go into `options`.
+Outcome ReadEditorExport(const std::string& path, std::span<const std::uint8_t> bytes, PackOptions& options,
+                         std::optional<FrameCollector>& frames, std::vector<std::string>& notes);
 
 // Makes the file and writes it, then says what it holds; or the one-line error. The exit code.
 int MakeAnimation(const PackOptions& options);

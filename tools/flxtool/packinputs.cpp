@@ -7,6 +7,7 @@
 
 #include "anim/frames.h"
 #include "tools/authoring/gifread.h"
+#include "tools/authoring/aseprite.h"
 #include "tools/authoring/sheetdata.h"
 #include "tools/authoring/spritesheet.h"
 #include "tools/authoring/timing.h"
@@ -25,26 +26,13 @@ bool StartsAsGif(const std::string& path) {
     return in && IsGif(start);
 }
 
-bool EndsInJson(const std::string& name) {
-    std::string end = name.size() >= 5 ? name.substr(name.size() - 5) : "";
-    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".json";
+// A sprite editor's file or its exported data, by their names' endings.
+bool FromEditor(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name.ends_with(".json") || name.ends_with(".aseprite") || name.ends_with(".ase");
 }
 
-std::string Ms(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
 
-// What pack says of pictures' times it kept by repeating entries, or could not keep.
-void NoteTiming(const std::string& name, const PictureTiming& timing, std::uint32_t shortest, std::uint32_t longest,
-                std::vector<std::string>& notes) {
-    if (!timing.exact) {
-        notes.push_back(name + ": its times need more entries than a sequence holds; wait " + std::to_string(timing.wait) +
-                        " (" + Ms(17 * timing.wait) + "), the nearest that fits, keeps each picture within " +
-                        Ms(timing.worstMs) + " of its delay");
-    } else if (shortest != longest) {
-        notes.push_back(name + ": delays from " + Ms(shortest) + " to " + Ms(longest) + "; wait " + std::to_string(timing.wait) +
-                        " (" + Ms(17 * timing.wait) + "), each picture's entry repeated to last its own time");
-    }
-}
 
 // The pictures' own times and loop where the command line leaves them: each picture's entry
 // repeated to last its delay at one wait, and an animation that stops after its last round holds
@@ -97,20 +85,7 @@ void TakeTiming(const std::string& name, std::span<const std::uint32_t> delaysMs
     }
 }
 
-std::uint64_t FrameBytes(std::uint32_t width, std::uint32_t height) {
-    return std::uint64_t{height} * RowStride(static_cast<std::uint16_t>(width));
-}
 
-// Each picture into the frames as it is read: what the store cannot hold is refused as soon as
-// the different frames pass it, before more is held.
-Outcome TakePicture(const PackOptions& options, const Picture& picture, std::optional<FrameCollector>& frames) {
-    if (!frames) frames.emplace(picture.width, picture.height);
-    std::string error;
-    if (!frames->Add(picture, error)) return Failure{options.out, error};
-    const std::uint64_t store = std::max<std::uint64_t>(2, frames->Different()) * FrameBytes(picture.width, picture.height);
-    if (store > UINT32_MAX) return Failure{options.out, StoreTooLarge(store)};
-    return std::nullopt;
-}
 
 // A sheet's cells, counted from its header before anything is decoded, and only those that the
 // sequence names cut out of it: the sequence is then in the order the cells were taken.
@@ -152,135 +127,6 @@ Outcome ReadSheet(const std::string& path, std::span<const std::uint8_t> bytes, 
     return std::nullopt;
 }
 
-// The cell of a sprite editor's sheet, in a frame of the sprite's size: a trimmed cell is laid at
-// its place on black, as it would show over nothing.
-void CutDataCell(const Picture& sheet, const SheetData& data, const SheetCell& cell, Picture& out) {
-    out = {};
-    out.width = data.width, out.height = data.height;
-    const bool whole = cell.width == data.width && cell.height == data.height;
-    const bool mapped = !sheet.colours.empty() && whole;
-    if (mapped) out.colours = sheet.colours;
-    const std::size_t in = sheet.colours.empty() ? 3 : 1, to = mapped ? 1 : 3;
-    out.pixels.assign(std::size_t{data.width} * data.height * to, 0);
-    for (std::uint32_t y = 0; y < cell.height; ++y) {
-        for (std::uint32_t x = 0; x < cell.width; ++x) {
-            const std::size_t from = (std::size_t{cell.y + y} * sheet.width + cell.x + x) * in;
-            const std::size_t at = (std::size_t{cell.top + y} * data.width + cell.left + x) * to;
-            if (mapped) {
-                out.pixels[at] = sheet.pixels[from];
-            } else if (in == 1) {
-                const Rgb& c = sheet.colours[sheet.pixels[from]];
-                out.pixels[at] = c.red, out.pixels[at + 1] = c.green, out.pixels[at + 2] = c.blue;
-            } else {
-                std::copy_n(&sheet.pixels[from], 3, &out.pixels[at]);
-            }
-        }
-    }
-}
-
-// A sprite editor's export: the data names the sheet beside it, each frame's place and time, and
-// the tag whose run loops (--loop-tag, else the one named "loop"; with none all frames loop).
-// Only the frames that play are cut, one at a time.
-Outcome ReadSheetJson(const std::string& path, std::span<const std::uint8_t> bytes, PackOptions& options,
-                      std::optional<FrameCollector>& frames, std::vector<std::string>& notes) {
-    SheetData data;
-    std::string error;
-    if (!ReadSheetData(bytes, data, error)) return Failure{path, error};
-    // The data come from anywhere: the sheet they name is read from beside them, or below.
-    const std::filesystem::path image(data.image);
-    if (image.is_absolute() || std::any_of(image.begin(), image.end(), [](const auto& part) { return part == ".."; })) {
-        return Failure{path, "names its sheet " + data.image + " outside its own folder; pack reads a sheet beside its data or below it"};
-    }
-    const std::string sheetPath = (std::filesystem::path(path).parent_path() / image).string();
-    FileBytes sheetBytes;
-    PngHeader header;
-    if (!ReadWholeFile(sheetPath, sheetBytes, error) || !ReadPngHeader(sheetBytes, header, error)) return Failure{sheetPath, error};
-    for (std::size_t n = 0; n < data.cells.size(); ++n) {
-        const SheetCell& c = data.cells[n];
-        if (std::uint64_t{c.x} + c.width > header.width || std::uint64_t{c.y} + c.height > header.height) {
-            return Failure{path, "frame " + std::to_string(n) + " lies outside its sheet of " + std::to_string(header.width) +
-                                     " x " + std::to_string(header.height)};
-        }
-    }
-    const SheetTag* loop = nullptr;
-    const std::string wanted = options.loopTag.empty() ? "loop" : options.loopTag;
-    for (const SheetTag& tag : data.tags) {
-        if (tag.name == wanted && loop == nullptr) loop = &tag;
-    }
-    if (loop == nullptr && !options.loopTag.empty()) {
-        std::string names;
-        for (const SheetTag& tag : data.tags) names += (names.empty() ? "" : ", ") + tag.name;
-        return Failure{"--loop-tag", path + " has no tag named " + options.loopTag +
-                                         (names.empty() ? " (it has no tags)" : " (its tags: " + names + ")")};
-    }
-    // The frames in playing order: those before the loop's run once, then its run.
-    const auto count = static_cast<std::uint32_t>(data.cells.size());
-    std::vector<std::uint32_t> entries = options.sequence;
-    std::size_t loopEntry = 0;
-    const bool given = !entries.empty();
-    if (!given) {
-        for (std::uint32_t n = 0; n < (loop ? loop->from : count); ++n) entries.push_back(n);
-        if (loop) {
-            loopEntry = entries.size();
-            for (const std::uint32_t n : TagFrames(*loop)) entries.push_back(n);
-        }
-    }
-    for (const std::uint32_t e : entries) {
-        if (e >= count) {
-            return Failure{"--sequence", "entry " + std::to_string(e) + " names no frame (" + std::to_string(count) +
-                                             " given, numbered from 0)"};
-        }
-    }
-    std::vector<std::uint32_t> named = entries;
-    std::sort(named.begin(), named.end());
-    named.erase(std::unique(named.begin(), named.end()), named.end());
-    Picture sheet, cell;
-    if (!DecodePng(sheetBytes, sheet, error)) return Failure{sheetPath, error};
-    sheetBytes = {};
-    for (const std::uint32_t n : named) {
-        CutDataCell(sheet, data, data.cells[n], cell);
-        if (const Outcome failed = TakePicture(options, cell, frames)) return failed;
-    }
-    const auto picture = [&](std::uint32_t e) {
-        return static_cast<std::uint32_t>(std::lower_bound(named.begin(), named.end(), e) - named.begin());
-    };
-    std::vector<std::uint32_t> delays;
-    for (const std::uint32_t e : entries) delays.push_back(data.cells[e].durationMs);
-    const auto [shortest, longest] = std::minmax_element(delays.begin(), delays.end());
-    options.sequence.clear();
-    if (given) {
-        // The command line's own entries: one wait, nearest the most common duration.
-        for (const std::uint32_t e : entries) options.sequence.push_back(picture(e));
-        if (!options.waitGiven) {
-            std::vector<std::uint32_t> hundredths;
-            for (const std::uint32_t ms : delays) hundredths.push_back(std::max<std::uint32_t>(1, (ms + 5) / 10));
-            options.wait = PaceOf(hundredths).wait;
-        }
-    } else {
-        PictureTiming timing;
-        timing.repeats.assign(entries.size(), 1);
-        if (!options.waitGiven) {
-            timing = TimePictures(delays, 1, kMostEntries);
-            options.wait = timing.wait;
-            NoteTiming(path, timing, *shortest, *longest, notes);
-        }
-        std::uint32_t loopStart = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i < loopEntry) loopStart += timing.repeats[i];
-            options.sequence.insert(options.sequence.end(), timing.repeats[i], picture(entries[i]));
-        }
-        if (!options.loopStartGiven) options.loopStart = loopStart;
-    }
-    std::string said = path + ": " + std::to_string(count) + (count == 1 ? " frame of " : " frames of ") +
-                       std::to_string(data.width) + " x " + std::to_string(data.height) + " on " + sheetPath;
-    if (loop != nullptr && !given) {
-        said += ", looping from frame " + std::to_string(loop->from) + " (tag " + loop->name + ")";
-        if (loop->to + 1 < count) said += "; frames " + std::to_string(loop->to + 1) + " and on come after it and are left out";
-    }
-    notes.insert(notes.begin(), said);
-    return std::nullopt;
-}
-
 // When the input is one GIF or a sheet, its pictures; `imported` stays false for PNG frames.
 Outcome ReadImport(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes,
                    bool& imported) {
@@ -295,9 +141,9 @@ Outcome ReadImport(PackOptions& options, std::optional<FrameCollector>& frames, 
                 return Failure{path, "is a GIF; pack takes one GIF alone, in place of PNG frames"};
             }
         }
-        const bool data = options.frames.size() == 1 && EndsInJson(options.frames.front());
+        const bool data = options.frames.size() == 1 && FromEditor(options.frames.front());
         if (!any && !data) {
-            if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with the data of a sprite sheet, SHEET.json"};
+            if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with an Aseprite file or a sprite sheet's data, SHEET.json"};
             return std::nullopt;
         }
     } else if (options.frames.size() != 1) {
@@ -310,14 +156,16 @@ Outcome ReadImport(PackOptions& options, std::optional<FrameCollector>& frames, 
     imported = true;
     options.sequenceFrom = options.sequence.empty() ? path : "";
     if (sheet) {
-        if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with the data of a sprite sheet, SHEET.json"};
+        if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with an Aseprite file or a sprite sheet's data, SHEET.json"};
         return ReadSheet(path, bytes, options, frames, notes);
     }
     if (!IsGif(bytes)) {
-        if (!LooksLikeJson(bytes)) return Failure{path, "is neither a sprite sheet's data (JSON) nor a GIF"};
-        return ReadSheetJson(path, bytes, options, frames, notes);
+        if (!LooksLikeJson(bytes) && !IsAseprite(bytes)) {
+            return Failure{path, "is neither a GIF, nor an Aseprite file, nor a sprite sheet's data (JSON)"};
+        }
+        return ReadEditorExport(path, bytes, options, frames, notes);
     }
-    if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with the data of a sprite sheet, SHEET.json"};
+    if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with an Aseprite file or a sprite sheet's data, SHEET.json"};
     GifPictures gif;
     Outcome stopped;
     const bool read = ReadGif(bytes, gif, [&](const Picture& picture, std::string&) {
@@ -407,6 +255,33 @@ Outcome ReadPictures(const PackOptions& options, std::optional<FrameCollector>& 
 }
 
 }  // namespace
+
+std::string Ms(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
+
+std::uint64_t FrameBytes(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t{height} * RowStride(static_cast<std::uint16_t>(width));
+}
+
+void NoteTiming(const std::string& name, const PictureTiming& timing, std::uint32_t shortest, std::uint32_t longest,
+                std::vector<std::string>& notes) {
+    if (!timing.exact) {
+        notes.push_back(name + ": its times need more entries than a sequence holds; wait " + std::to_string(timing.wait) +
+                        " (" + Ms(17 * timing.wait) + "), the nearest that fits, keeps each picture within " +
+                        Ms(timing.worstMs) + " of its delay");
+    } else if (shortest != longest) {
+        notes.push_back(name + ": delays from " + Ms(shortest) + " to " + Ms(longest) + "; wait " + std::to_string(timing.wait) +
+                        " (" + Ms(17 * timing.wait) + "), each picture's entry repeated to last its own time");
+    }
+}
+
+Outcome TakePicture(const PackOptions& options, const Picture& picture, std::optional<FrameCollector>& frames) {
+    if (!frames) frames.emplace(picture.width, picture.height);
+    std::string error;
+    if (!frames->Add(picture, error)) return Failure{options.out, error};
+    const std::uint64_t store = std::max<std::uint64_t>(2, frames->Different()) * FrameBytes(picture.width, picture.height);
+    if (store > UINT32_MAX) return Failure{options.out, StoreTooLarge(store)};
+    return std::nullopt;
+}
 
 std::string StoreTooLarge(std::uint64_t bytes) {
     return "a frame store of " + std::to_string(bytes) + " bytes passes the 4 GiB the programs take";
