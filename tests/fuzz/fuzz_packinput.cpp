@@ -1,6 +1,6 @@
 // Fuzz target: what pack reads, from memory, with pack's own limits. The input's first byte picks
 // the reader: two PNG pictures (the second byte says where the first ends), one sound file, or
-// (253) a sprite sheet's JSON data, or (255) one GIF, whose every picture must come out at the screen's size with a delay, however
+// (252) an Aseprite file, (253) a sprite sheet's JSON data, or (255) one GIF, whose every picture must come out at the screen's size with a delay, however
 // large a screen it claims.
 // Pictures pass the header check before they are decoded, as in pack, and must then decode to the
 // size their header claimed; two of one size are collected into frames, and the digests that refuse a store too
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "anim/animfile.h"
+#include "tools/authoring/aseprite.h"
 #include "tools/authoring/gifread.h"
 #include "tools/authoring/packframes.h"
 #include "tools/authoring/packsound.h"
@@ -139,6 +140,27 @@ void SheetJson(std::span<const std::uint8_t> data) {
     }
 }
 
+// An Aseprite file: each frame of a sprite of a size the fuzzer can hold flattens to the sprite's
+// size, its indices within its palette.
+void Aseprite(std::span<const std::uint8_t> data) {
+    AsepriteFile file;
+    std::string error;
+    if (!ReadAseprite(data, file, error)) {
+        Require(!error.empty());
+        return;
+    }
+    Require(file.durationsMs.size() == file.cels.size() && !file.cels.empty());
+    if (std::uint64_t{file.width} * file.height > (1u << 20)) return;
+    for (std::size_t n = 0; n < file.cels.size(); ++n) {
+        Picture p;
+        if (!ComposeAseprite(data, file, n, p, error)) continue;
+        const std::size_t count = std::size_t{p.width} * p.height;
+        Require(p.width == file.width && p.height == file.height);
+        Require(p.pixels.size() == (p.colours.empty() ? 3 * count : count));
+        for (const std::uint8_t index : p.colours.empty() ? std::vector<std::uint8_t>{} : p.pixels) Require(index < 16);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
     if (data[0] == 255) {
         Gif(rest);
+    } else if (data[0] == 252) {
+        Aseprite(rest);
     } else if (data[0] == 253) {
         SheetJson(rest);
     } else if (data[0] % 2 == 0) {
