@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> entries, layer, cel;
     le(entries, 2, 4), le(entries, 0, 4), le(entries, 1, 4), entries.resize(20, 0);
     entries.insert(entries.end(), {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255});
-    le(layer, 1, 2), layer.resize(10, 0), layer.push_back(255), layer.resize(14, 0), le(layer, 1, 2), layer.push_back('a');
+    le(layer, 1, 2), layer.resize(12, 0), layer.push_back(255), layer.resize(16, 0), le(layer, 1, 2), layer.push_back('a');
     cel.resize(7, 0), cel[6] = 255, cel.resize(16, 0), le(cel, 2, 2), le(cel, 1, 2), cel.insert(cel.end(), {1, 0});
     std::vector<std::uint8_t> chunks;
     for (const auto& [type, body] : {std::pair{0x2019u, entries}, {0x2004u, layer}, {0x2005u, cel}}) {
