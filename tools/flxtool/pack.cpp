@@ -20,15 +20,16 @@ extern const std::string_view kPackUsage =
     "flxtool pack -o OUT.flx FRAME.png... [--sequence 0,1,2,1] [--loop-start N]\n"
     "             [--wait N | --fps N | --delay MS] [--start-sound A.wav] [--loop-sound B.wav]\n"
     "             [--end-sound C.wav] [--format 4|8] [--dither] [-q]\n"
-    "flxtool pack -o OUT.flx IN.gif | --sheet WxH SHEET.png | SHEET.json | SPRITE.aseprite [--loop-tag T] [...]\n"
+    "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
+    "flxtool pack -o OUT.flx SHEET.json | SPRITE.aseprite [--loop-tag T] [...]\n"
     "                             make an animation file from PNG frames (or one animated GIF,\n"
     "                             a sprite sheet of W x H frames, an editor's exported data and\n"
     "                             sheet, or an Aseprite file, its tag T or \"loop\" the looping\n"
-    "                             part) and sound files;\n"
-    "                             OUT (-o or --output) ends in .flx and is no input, nor a file\n"
-    "                             of another kind; a frame stays N x 17 ms (--wait, default 10),\n"
-    "                             or the nearest to N a second or MS each (a GIF's own delays\n"
-    "                             and a sheet's data where none is given); -q says nothing but errors\n";
+    "                             part) and sound files; OUT (-o or --output) ends in .flx and\n"
+    "                             is no input, nor a file of another kind; a frame stays N x 17 ms\n"
+    "                             (--wait, default 10), or the nearest to N a second or MS each\n"
+    "                             (the pictures' own times where none is given); -q says\n"
+    "                             nothing but errors\n";
 
 namespace {
 
