@@ -1,182 +1,14 @@
 #include "tools/authoring/packframes.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <new>
 #include <utility>
 
-#include <dlfcn.h>
-#include <libimagequant.h>
-#include <sys/resource.h>
-
-#include "anim/animencoder.h"
-#include "anim/palette.h"
+#include "tools/authoring/framecodes.h"
+#include "tools/authoring/quantize.h"
 
 namespace floxa::tool {
-
-namespace {
-
-// The colour a pixel has in the file: each component at the nearest of its 32 levels, so that
-// the programs' colours (c x 8 + 3) and the full range exports write ((c << 3) | (c >> 2)) both
-// come back to c, and no colour is more than 4 levels off.
-std::uint16_t WordOf(const Rgb& c) {
-    const auto level = [](std::uint8_t v) { return static_cast<std::uint16_t>((v * 31 + 127) / 255); };
-    return static_cast<std::uint16_t>(level(c.green) << 11 | level(c.red) << 6 | level(c.blue) << 1);
-}
-
-// Folds 64 bits at a time into a digest: pictures that differ are told apart but for a chance too
-// small to matter, and a chance meeting only makes the count lower, never refusing a store that
-// would fit. A byte at a time would take seconds over the largest pictures.
-struct Digest {
-    std::uint64_t h = 0x9E3779B97F4A7C15u;
-    void Fold(std::uint64_t v) {
-        h = (h ^ v) * 0xFF51AFD7ED558CCDu;
-        h ^= h >> 29;
-    }
-};
-
-
-std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
-    Digest d;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, &bytes[i], 8);
-        d.Fold(v);
-    }
-    std::uint64_t v = 0;
-    std::memcpy(&v, bytes.data() + i, bytes.size() - i);
-    d.Fold(v);
-    return d.h;
-}
-
-// Codes of `bits` (4, 8 or 16) each, pixel after pixel: a nibble's pixel the lower first.
-std::size_t CodeBytes(std::size_t count, unsigned bits) { return (count * bits + 7) / 8; }
-std::uint32_t GetCode(const std::uint8_t* f, std::size_t i, unsigned bits) {
-    if (bits == 4) return f[i / 2] >> (4 * (i & 1)) & 15;
-    if (bits == 8) return f[i];
-    return f[2 * i] | std::uint32_t{f[2 * i + 1]} << 8;
-}
-// Into zero-filled codes.
-void PutCode(std::uint8_t* f, std::size_t i, unsigned bits, std::uint32_t code) {
-    if (bits == 4) {
-        f[i / 2] = static_cast<std::uint8_t>(f[i / 2] | code << (4 * (i & 1)));
-    } else if (bits == 8) {
-        f[i] = static_cast<std::uint8_t>(code);
-    } else {
-        f[2 * i] = static_cast<std::uint8_t>(code), f[2 * i + 1] = static_cast<std::uint8_t>(code >> 8);
-    }
-}
-std::vector<std::uint8_t> Recode(const std::vector<std::uint8_t>& from, std::size_t count, unsigned fromBits, unsigned bits) {
-    std::vector<std::uint8_t> to(CodeBytes(count, bits));
-    for (std::size_t i = 0; i < count; ++i) PutCode(to.data(), i, bits, GetCode(from.data(), i, fromBits));
-    return to;
-}
-
-// The quantizer's worker threads each take a stack and an allocation arena of address space: under
-// a limit on it (ulimit -v) their creation fails and the OpenMP runtime ends the process, so there
-// the quantizer runs on this thread alone.
-void KeepQuantizerInLimits() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-    using SetThreads = void (*)(int);
-    if (auto* set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
-}
-
-struct QuantizerParts {
-    liq_attr* attr = nullptr;
-    liq_histogram* histogram = nullptr;
-    liq_result* result = nullptr;
-    liq_image* image = nullptr;
-    ~QuantizerParts() {
-        if (image != nullptr) liq_image_destroy(image);
-        if (result != nullptr) liq_result_destroy(result);
-        if (histogram != nullptr) liq_histogram_destroy(histogram);
-        if (attr != nullptr) liq_attr_destroy(attr);
-    }
-};
-
-// One held frame's rows in full colour, for the quantizer to read as it remaps.
-struct RowSource {
-    const std::vector<std::uint8_t>* frame;
-    const std::vector<liq_color>* colours;
-    std::uint32_t width;
-    unsigned bits;
-};
-
-void ColourRow(liq_color row[], int y, int width, void* user) {
-    const auto* s = static_cast<const RowSource*>(user);
-    const std::size_t first = std::size_t(y) * s->width;
-    for (int x = 0; x < width; ++x) row[x] = (*s->colours)[GetCode(s->frame->data(), first + x, s->bits)];
-}
-}  // namespace
-
-void FrameDigests::Add(const Picture& p) {
-    const std::size_t count = std::size_t{p.width} * p.height;
-    const std::uint8_t* pixels = p.pixels.data();
-    const bool mapped = !p.colours.empty();
-    std::array<std::uint16_t, 256> wordOf{};
-    for (std::size_t i = 0; i < p.colours.size() && i < 256; ++i) wordOf[i] = WordOf(p.colours[i]);
-    const auto note = [&](std::uint16_t w) {
-        if (colours_.size() <= 16 && std::find(colours_.begin(), colours_.end(), w) == colours_.end()) colours_.push_back(w);
-    };
-    // Tight loops, one job each: these run over every pixel of pictures of up to 4 GiB together.
-    Digest words;
-    if (mapped) {
-        std::array<bool, 256> used{};
-        for (std::size_t i = 0; i < count; ++i) used[pixels[i]] = true;
-        for (std::size_t i = 0; i < 256; ++i) {
-            if (used[i]) note(wordOf[i]);
-        }
-        keepIndices_ = keepIndices_ && std::none_of(used.begin() + 16, used.end(), [](bool u) { return u; });
-        std::size_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            words.Fold(std::uint64_t{wordOf[pixels[i]]} | std::uint64_t{wordOf[pixels[i + 1]]} << 16 |
-                       std::uint64_t{wordOf[pixels[i + 2]]} << 32 | std::uint64_t{wordOf[pixels[i + 3]]} << 48);
-        }
-        for (; i < count; ++i) words.Fold(wordOf[pixels[i]]);
-    } else {
-        keepIndices_ = false;
-        std::vector<bool> seen(1 << 16);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t w = WordOf({pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]});
-            if (!seen[w]) seen[w] = true, note(w);
-            words.Fold(w);
-        }
-    }
-    words_.push_back(words.h);
-
-    for (std::size_t i = 0; keepIndices_ && i < std::min<std::size_t>(16, p.colours.size()); ++i) {
-        if (known_[i] && palette_[i] != wordOf[i]) keepIndices_ = false;
-        known_[i] = true;
-        palette_[i] = wordOf[i];
-    }
-    Digest indices;
-    for (std::size_t i = 0; keepIndices_ && i < count; i += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, &pixels[i], std::min<std::size_t>(8, count - i));
-        indices.Fold(v);
-    }
-    indices_.push_back(indices.h);
-}
-
-std::vector<std::uint32_t> FrameDigests::FrameOf() const {
-    // Kept indices are the frames; else up to 16 colours are numbered one to one, so pictures of
-    // different colours are different frames. More are quantized, which may make two frames one.
-    if (!keepIndices_ && colours_.size() > 16) return {};
-    const std::vector<std::uint64_t>& digests = keepIndices_ ? indices_ : words_;
-    std::vector<std::uint64_t> unique;
-    std::vector<std::uint32_t> frameOf;
-    for (const std::uint64_t d : digests) {
-        const auto same = std::find(unique.begin(), unique.end(), d);
-        frameOf.push_back(static_cast<std::uint32_t>(same - unique.begin()));
-        if (same == unique.end()) unique.push_back(d);
-    }
-    return frameOf;
-}
 
 namespace {
 
@@ -367,56 +199,21 @@ bool FrameCollector::Finish(bool dither, std::string& error) {
         return true;
     }
     coloursBefore_ = static_cast<std::uint32_t>(colours_.size());
-    KeepQuantizerInLimits();
     try {
-        // The colours' counts are all the quantizer needs to choose a palette; each frame is then
-        // remapped on its own, read through a row callback rather than copied in full colour.
-        std::vector<liq_color> colours;
-        std::vector<liq_histogram_entry> entries;
-        for (std::size_t c = 0; c < colours_.size(); ++c) {
-            const Rgb rgb = ExpandPaletteWord(colours_[c]);
-            colours.push_back({rgb.red, rgb.green, rgb.blue, 255});
-            entries.push_back({colours.back(), static_cast<unsigned>(std::min<std::uint64_t>(counts_[c], UINT32_MAX))});
-        }
-        QuantizerParts q;
-        q.attr = liq_attr_create();
-        if (q.attr == nullptr || liq_set_max_colors(q.attr, 16) != LIQ_OK) return error = "the quantizer cannot start", false;
-        q.histogram = liq_histogram_create(q.attr);
-        if (q.histogram == nullptr) return error = "the quantizer cannot start", false;
-        const liq_error added = liq_histogram_add_colors(q.histogram, q.attr, entries.data(), static_cast<int>(entries.size()), 0);
-        if (added != LIQ_OK) return error = added == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed", false;
-        const liq_error quantized = liq_histogram_quantize(q.histogram, q.attr, &q.result);
-        if (quantized != LIQ_OK) {
-            return error = quantized == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed", false;
-        }
-        liq_set_dithering_level(q.result, dither ? 1.0f : 0.0f);
+        Quantizer quantizer;
+        if (!quantizer.Choose(colours_, counts_, dither, error)) return false;
         const std::size_t count = std::size_t{width_} * height_;
-        std::vector<std::uint8_t> indices(count);
+        std::vector<std::uint8_t> indices;
         std::string failed;
         Rebuild([&](std::vector<std::uint8_t>&& frame) {
             std::vector<std::uint8_t> codes(CodeBytes(count, 4));
-            if (!failed.empty()) return codes;
-            RowSource source{&frame, &colours, width_, bits_};
-            q.image = liq_image_create_custom(q.attr, ColourRow, &source, static_cast<int>(width_), static_cast<int>(height_), 0);
-            if (q.image == nullptr) {
-                failed = "the quantizer cannot take a picture of this size";
-                return codes;
-            }
-            const liq_error remapped = liq_write_remapped_image(q.result, q.image, indices.data(), indices.size());
-            liq_image_destroy(std::exchange(q.image, nullptr));
-            if (remapped != LIQ_OK) {
-                failed = remapped == LIQ_OUT_OF_MEMORY ? "the quantizer ran out of memory" : "the quantizer failed";
-                return codes;
-            }
+            if (!failed.empty() || !quantizer.Remap(frame, bits_, width_, height_, indices, failed)) return codes;
             for (std::size_t i = 0; i < count; ++i) PutCode(codes.data(), i, 4, indices[i] & 15);
             return codes;
         });
         bits_ = 4;
         if (!failed.empty()) return error = failed, false;
-        const liq_palette* palette = liq_get_palette(q.result);
-        for (unsigned i = 0; i < palette->count && i < 16; ++i) {
-            palette_[i] = WordOf({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
-        }
+        palette_ = quantizer.Palette();
     } catch (const std::bad_alloc&) {
         error = "the frames do not fit in memory";
         return false;

@@ -75,11 +75,7 @@ Outcome PlayFrames(const std::string& path, const EditorFrames& editor, PackOpti
     if (given) {
         // The command line's own entries: one wait, nearest the most common duration.
         for (const std::uint32_t e : entries) options.sequence.push_back(taken(e));
-        if (!options.waitGiven) {
-            std::vector<std::uint32_t> hundredths;
-            for (const std::uint32_t ms : delays) hundredths.push_back(std::max<std::uint32_t>(1, (ms + 5) / 10));
-            options.wait = PaceOf(hundredths).wait;
-        }
+        if (!options.waitGiven) options.wait = CommonWait(delays);
     } else {
         PictureTiming timing;
         timing.repeats.assign(entries.size(), 1);

@@ -34,59 +34,6 @@ bool FromEditor(std::string name) {
 
 
 
-// The pictures' own times and loop where the command line leaves them: each picture's entry
-// repeated to last its delay at one wait, and an animation that stops after its last round holds
-// its last picture, as a viewer leaves it. `plays` 0: for ever.
-void TakeTiming(const std::string& name, std::span<const std::uint32_t> delaysMs, std::uint64_t plays,
-                PackOptions& options, std::vector<std::string>& notes) {
-    const auto count = static_cast<std::uint32_t>(delaysMs.size());
-    const auto [shortest, longest] = std::minmax_element(delaysMs.begin(), delaysMs.end());
-    const bool differ = *shortest != *longest;
-    if (!options.sequence.empty()) {
-        // The command line's own entries: one wait, the one nearest the most common delay.
-        if (options.waitGiven) return;
-        std::vector<std::uint32_t> hundredths;
-        for (const std::uint32_t ms : delaysMs) hundredths.push_back(std::max<std::uint32_t>(1, (ms + 5) / 10));
-        const GifPace pace = PaceOf(hundredths);
-        options.wait = pace.wait;
-        if (differ) {
-            notes.push_back(name + ": delays from " + Ms(*shortest) + " to " + Ms(*longest) + " differ; wait " +
-                            std::to_string(pace.wait) + " (" + Ms(17 * pace.wait) + ") from the most common, as --sequence " +
-                            "gives the entries");
-        }
-        return;
-    }
-    std::vector<std::uint32_t> repeats(count, 1);
-    bool forever = plays == 0;
-    if (!options.waitGiven) {
-        PictureTiming timing = TimePictures(delaysMs, forever ? 1 : plays, kMostEntries);
-        if (!forever && !timing.exact) {
-            // Rounds that would cost the pictures their times loop for ever instead.
-            const PictureTiming once = TimePictures(delaysMs, 1, kMostEntries);
-            if (once.exact) timing = once, forever = true;
-        }
-        options.wait = timing.wait;
-        repeats = timing.repeats;
-        NoteTiming(name, timing, *shortest, *longest, notes);
-    }
-    std::uint64_t entries = 0;
-    for (const std::uint32_t r : repeats) entries += r;
-    if (!forever && plays * entries > kMostEntries) {
-        forever = true;
-        notes.push_back(name + ": plays " + std::to_string(plays) + " times, more than a sequence holds; the animation loops for ever");
-    }
-    for (std::uint64_t round = 0; round < (forever ? 1 : plays); ++round) {
-        for (std::uint32_t n = 0; n < count; ++n) options.sequence.insert(options.sequence.end(), repeats[n], n);
-    }
-    if (!forever && !options.loopStartGiven) {
-        options.loopStart = static_cast<std::uint32_t>(options.sequence.size() - 1);
-        notes.push_back(name + ": plays " + (plays == 1 ? "once" : std::to_string(plays) + " times") +
-                        ", then the animation stays on its last picture");
-    }
-}
-
-
-
 // A sheet's cells, counted from its header before anything is decoded, and only those that the
 // sequence names cut out of it: the sequence is then in the order the cells were taken.
 Outcome ReadSheet(const std::string& path, std::span<const std::uint8_t> bytes, PackOptions& options,
@@ -256,23 +203,11 @@ Outcome ReadPictures(const PackOptions& options, std::optional<FrameCollector>& 
 
 }  // namespace
 
-std::string Ms(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
 
 std::uint64_t FrameBytes(std::uint32_t width, std::uint32_t height) {
     return std::uint64_t{height} * RowStride(static_cast<std::uint16_t>(width));
 }
 
-void NoteTiming(const std::string& name, const PictureTiming& timing, std::uint32_t shortest, std::uint32_t longest,
-                std::vector<std::string>& notes) {
-    if (!timing.exact) {
-        notes.push_back(name + ": its times need more entries than a sequence holds; wait " + std::to_string(timing.wait) +
-                        " (" + Ms(17 * timing.wait) + "), the nearest that fits, keeps each picture within " +
-                        Ms(timing.worstMs) + " of its delay");
-    } else if (shortest != longest) {
-        notes.push_back(name + ": delays from " + Ms(shortest) + " to " + Ms(longest) + "; wait " + std::to_string(timing.wait) +
-                        " (" + Ms(17 * timing.wait) + "), each picture's entry repeated to last its own time");
-    }
-}
 
 Outcome TakePicture(const PackOptions& options, const Picture& picture, std::optional<FrameCollector>& frames) {
     if (!frames) frames.emplace(picture.width, picture.height);
