@@ -499,6 +499,26 @@ TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
         // The GIF's colour table, in its order.
         EXPECT_EQ(Block(out, h.paletteOffset, 8), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFE, 0x07, 0xC0, 0x00, 0x3E}));
     }
+    // Times a sequence cannot hold: a GIF that plays twice loops for ever instead, and one whose
+    // entries would not fit even once takes the nearest longer wait that fits; each said.
+    const auto length = [&] { return Header(out).sequenceLength; };
+    WriteGif(gif, 6, 5, colours, frames, {2, 65535, 65535, 65535}, 1);
+    const auto twice = Tool("pack -o " + out + " " + gif);
+    ASSERT_EQ(twice.code, 0) << twice.err;
+    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n')),
+              gif + ": plays 2 times, more than a sequence holds at its pictures' times; the animation loops for ever");
+    EXPECT_EQ(length(), 1 + 3 * 19275);
+    EXPECT_EQ(Header(out).frameWait, 2);
+    auto five = frames;
+    five.push_back(frames[0]);
+    WriteGif(gif, 6, 5, colours, five, {2, 65535, 65535, 65535, 65535}, 0);
+    const auto squeezed = Tool("pack -o " + out + " " + gif);
+    ASSERT_EQ(squeezed.code, 0) << squeezed.err;
+    EXPECT_EQ(squeezed.out.rfind(gif + ": its times need more entries than a sequence holds; wait 3 (51 ms), the nearest "
+                                       "that fits, keeps each picture within ", 0), 0u) << squeezed.out;
+    EXPECT_LE(length(), 65535);
+    EXPECT_EQ(Header(out).frameWait, 3);
+
     // The command line's own timing and order come first: --wait takes each picture once, and
     // --sequence's entries stay as given at the wait of the most common delay.
     WriteGif(gif, 6, 5, colours, frames, {10, 30, 10, 10}, -1);
@@ -579,6 +599,9 @@ TEST_F(Pack, SheetIsCutIntoFramesLeftToRightThenTopToBottom) {
         {png + " " + gif, 1, gif + ": is a GIF; pack takes one GIF alone, in place of PNG frames"},
         {cut, 1, cut + ": does not decode as GIF: "},
     };
+    const std::string one = Write("one.png", RgbPng(2, {r, k, k, r}));
+    const auto lone = Tool("pack -o " + Path("one.flx") + " --sheet 2x2 " + one);
+    EXPECT_EQ(lone.out.substr(0, lone.out.find('\n')), one + ": 1 frame of 2 x 2, 1 to a row");
     for (const Failure& f : failures) {
         const auto result = Tool("pack -o " + Path("bad.flx") + " " + f.args);
         EXPECT_EQ(result.code, f.code) << f.args;

@@ -54,7 +54,11 @@ void TakeTiming(const std::string& name, std::span<const std::uint32_t> delaysMs
         if (!forever && !timing.exact) {
             // Rounds that would cost the pictures their times loop for ever instead.
             const PictureTiming once = TimePictures(delaysMs, 1, kMostEntries);
-            if (once.exact) timing = once, forever = true;
+            if (once.exact) {
+                timing = once, forever = true;
+                notes.push_back(name + ": plays " + std::to_string(plays) + " times, more than a sequence holds at its " +
+                                "pictures' times; the animation loops for ever");
+            }
         }
         options.wait = timing.wait;
         repeats = timing.repeats;
