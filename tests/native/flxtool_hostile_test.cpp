@@ -211,7 +211,7 @@ TEST_F(Hostile, AFullDiskLeavesNothingOfTheFoldersFramesAndSoundMade) {
     const std::string flx = Write("a.flx", EncodeAnimation(s));
     fs::create_directory(Path("kept"));
     Write("kept/notes.txt", {'h', 'i'});
-    const std::string full = " && ulimit -f 2 && trap \"\" XFSZ";
+    const std::string full = "ulimit -f 2 && trap '' XFSZ &&";
     const std::pair<std::string, std::string> cases[] = {
         {"frames " + flx + " --png " + Path("new/deeper") + " --scale 8", "new"},
         {"sound " + flx + " --out " + Path("made/here"), "made"},
@@ -219,7 +219,7 @@ TEST_F(Hostile, AFullDiskLeavesNothingOfTheFoldersFramesAndSoundMade) {
         {"sound " + flx + " --out " + Path("kept"), ""},
     };
     for (const auto& [args, made] : cases) {
-        const auto r = Limited(4096 * kMiB, args, full);
+        const auto r = Tool(args, full);
         EXPECT_EQ(r.code, 1) << args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         if (!made.empty()) {
