@@ -92,13 +92,14 @@ void ReadCel(Fields& f, std::size_t frame, std::size_t end, AsepriteFile& file, 
     const AsepriteLayer& layer = file.layers[cel.layer];
     if (!layer.visible || !layer.image) return;
     cel.order = static_cast<std::int32_t>(cel.layer) + z;
+    cel.z = z;
     if (type == 1) {
         const std::uint16_t link = f.U16();
         if (!f.ok || link >= frame) throw Refusal{"has a linked cel naming frame " + std::to_string(link) + ", not one before it"};
         for (const AsepriteCel& earlier : file.cels[link]) {
             if (earlier.layer == cel.layer) {
                 AsepriteCel linked = earlier;
-                linked.order = cel.order;
+                linked.order = cel.order, linked.z = cel.z;
                 file.cels[frame].push_back(linked);
             }
         }
@@ -219,8 +220,9 @@ bool ReadAseprite(std::span<const std::uint8_t> bytes, AsepriteFile& file, std::
                 if (type == kTags) ReadTags(k, file, frames);
                 f.at += length;
             }
-            std::stable_sort(file.cels[n].begin(), file.cels[n].end(),
-                             [](const AsepriteCel& a, const AsepriteCel& b) { return a.order < b.order; });
+            std::stable_sort(file.cels[n].begin(), file.cels[n].end(), [](const AsepriteCel& a, const AsepriteCel& b) {
+                return a.order != b.order ? a.order < b.order : a.z < b.z;
+            });
             at = end;
         }
         if (file.depth == 8 && file.palette.empty()) throw Refusal{"is indexed but has no palette"};

@@ -29,7 +29,7 @@ struct AsepriteCel {
     std::size_t layer = 0;
     std::int32_t x = 0, y = 0;
     std::uint8_t opacity = 255;
-    std::int32_t order = 0;  // layer and z-index: lower ones are drawn first
+    std::int32_t order = 0, z = 0;  // layer + z-index, then z-index alone: lower ones are drawn first
     std::size_t at = 0;      // where its pixels begin in the file, after width and height
     std::uint32_t width = 0, height = 0, bytes = 0;
     bool compressed = false;
