@@ -1,6 +1,7 @@
 #include "tools/authoring/packframes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -165,10 +166,21 @@ bool FrameCollector::Add(const Picture& p, std::string& error) {
         std::array<std::uint16_t, 256> wordOf{};
         for (std::size_t i = 0; i < p.colours.size() && i < 256; ++i) wordOf[i] = WordOf(p.colours[i]);
         std::vector<std::uint8_t> frame(CodeBytes(count, bits_));
+        // Pictures hold long runs of one colour: the last one's code is kept at hand.
+        std::uint32_t lastKey = UINT32_MAX;
+        std::int32_t lastCode = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t word = mapped ? wordOf[p.pixels[i]]
-                                              : WordOf({p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]});
+            const std::uint32_t key = mapped ? p.pixels[i]
+                                             : std::uint32_t{p.pixels[3 * i]} << 16 | std::uint32_t{p.pixels[3 * i + 1]} << 8 |
+                                                   p.pixels[3 * i + 2];
+            if (key == lastKey) {
+                ++counts_[lastCode];
+                PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(lastCode));
+                continue;
+            }
+            const std::uint16_t word = mapped ? wordOf[key] : WordOf({p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]});
             std::int32_t code = codeOfWord_[word];
+            lastKey = key;
             if (code < 0) {
                 code = codeOfWord_[word] = static_cast<std::int32_t>(colours_.size());
                 colours_.push_back(word);
@@ -180,6 +192,7 @@ bool FrameCollector::Add(const Picture& p, std::string& error) {
                     frame.resize(CodeBytes(count, wider));
                 }
             }
+            lastCode = code;
             ++counts_[code];
             PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(code));
         }
