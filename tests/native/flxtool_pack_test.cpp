@@ -519,6 +519,12 @@ TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
     EXPECT_LE(length(), 65535);
     EXPECT_EQ(Header(out).frameWait, 3);
 
+    // More pictures than a sequence holds, and no --sequence: the GIF is named, and --sequence offered.
+    const std::vector<std::vector<std::uint8_t>> many(65536, std::vector<std::uint8_t>{1});
+    WriteGif(gif, 1, 1, colours, many, std::vector<int>(many.size(), 10), 0);
+    EXPECT_EQ(Tool("pack -o " + out + " " + gif).err,
+              "flxtool: " + gif + ": needs a sequence of 65536 entries; a file holds at most 65535 (give --sequence)\n");
+
     // The command line's own timing and order come first: --wait takes each picture once, and
     // --sequence's entries stay as given at the wait of the most common delay.
     WriteGif(gif, 6, 5, colours, frames, {10, 30, 10, 10}, -1);
