@@ -280,6 +280,11 @@ TEST_F(Pack, AReplacedOutputKeepsItsPermissions) {
         fs::permissions(Path("old.gif"), mode);
         ASSERT_EQ(Tool("export " + out + " --gif " + Path("old.gif")).code, 0);
         EXPECT_EQ(fs::status(Path("old.gif")).permissions(), mode);
+        // A video is made by ffmpeg in a folder of our own, then moved over the old one.
+        ASSERT_EQ(Tool("export " + out + " --video " + Path("old.mp4")).code, 0);
+        fs::permissions(Path("old.mp4"), mode);
+        ASSERT_EQ(Tool("export " + out + " --video " + Path("old.mp4")).code, 0);
+        EXPECT_EQ(fs::status(Path("old.mp4")).permissions(), mode);
     }
     const auto fresh = Tool("pack -q -o " + Path("new.flx") + " " + a, "umask 027 &&");
     ASSERT_EQ(fresh.code, 0) << fresh.err;

@@ -242,7 +242,9 @@ std::string TemporaryFolder::Name(const std::string& leaf) {
 }
 
 bool TemporaryFolder::Commit(const std::string& leaf, std::string& error) {
-    return RenameOver((std::filesystem::path(folder_) / leaf).string(), path_, error);
+    const std::string made = (std::filesystem::path(folder_) / leaf).string();
+    KeepPermissions(path_, made);
+    return RenameOver(made, path_, error);
 }
 
 OutputFolder::~OutputFolder() {
