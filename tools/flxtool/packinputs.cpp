@@ -11,6 +11,7 @@
 #include "tools/authoring/sheetdata.h"
 #include "tools/authoring/spritesheet.h"
 #include "tools/authoring/timing.h"
+#include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
@@ -27,9 +28,9 @@ bool StartsAsGif(const std::string& path) {
 }
 
 // A sprite editor's file or its exported data, by their names' endings.
-bool FromEditor(std::string name) {
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name.ends_with(".json") || name.ends_with(".aseprite") || name.ends_with(".ase");
+bool FromEditor(const std::string& name) {
+    return EndsWithIgnoringCase(name, ".json") || EndsWithIgnoringCase(name, ".aseprite") ||
+           EndsWithIgnoringCase(name, ".ase");
 }
 
 
