@@ -81,6 +81,14 @@ std::string DescriptionReason(GifFileType* gif) {
     return Reason(gif->Error);
 }
 
+// giflib keeps a record of every picture's description, grown by one at each, which an allocator
+// that copies on growing (AddressSanitizer's, musl's) makes cost the square of their count: each
+// is forgotten once read, as nothing here asks for it again.
+void ForgetDescriptions(GifFileType* gif) {
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
+}
+
 // How many pictures the file holds, their data skipped rather than decoded, so that a damaged
 // file is refused before any picture is made.
 bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
@@ -100,6 +108,7 @@ bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             ++count;
             if (DGifGetImageDesc(gif) != GIF_OK) return error = DescriptionReason(gif), false;
+            ForgetDescriptions(gif);
             if (DGifGetCode(gif, &code, &block) != GIF_OK) return error = Reason(gif->Error), false;
             while (block != nullptr) {
                 if (DGifGetCodeNext(gif, &block) != GIF_OK) return error = Reason(gif->Error), false;
@@ -148,6 +157,7 @@ bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, const 
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif) != GIF_OK) return error = DescriptionReason(gif), false;
+        ForgetDescriptions(gif);
         ++shown;
         const GifImageDesc d = gif->Image;
         const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
