@@ -24,6 +24,8 @@ packages=(
   fonts-wine locales
   hyperfine python3 time
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
+  # The data of sprite sheets that Aseprite and its kin export, which pack reads.
+  nlohmann-json3-dev
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
   # The exported videos and GIFs are checked as two browsers show them.
