@@ -5,6 +5,7 @@
 //   full     start (0.26 s), loop (0.3 s) and end (0.2 s) clips
 //   nostart  loop and end clips without a start clip, which the programs never play
 //   noloop   start and end clips only
+//   noend    start and loop clips only
 #include <cstdio>
 #include <string>
 
@@ -14,8 +15,8 @@
 int main(int argc, char** argv) {
     using namespace floxa;
     const std::string kind = argc == 3 ? argv[2] : "";
-    if (kind != "full" && kind != "nostart" && kind != "noloop") {
-        std::fputs("usage: makepagefixture OUT.flx full|nostart|noloop\n", stderr);
+    if (kind != "full" && kind != "nostart" && kind != "noloop" && kind != "noend") {
+        std::fputs("usage: makepagefixture OUT.flx full|nostart|noloop|noend\n", stderr);
         return 2;
     }
     AnimationSource s = test::PatternAnimation(0, 8, 6, 4);
@@ -30,6 +31,6 @@ int main(int argc, char** argv) {
     };
     if (kind != "nostart") s.startClip = clip(440, 0.26);
     if (kind != "noloop") s.loopClip = clip(660, 0.3);
-    s.endClip = clip(330, 0.2);
+    if (kind != "noend") s.endClip = clip(330, 0.2);
     return WriteFileBytes(argv[1], EncodeAnimation(s)) ? 0 : 1;
 }
