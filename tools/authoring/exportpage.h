@@ -37,7 +37,7 @@ std::string ViewerText();
 std::string EscapeHtml(const std::string& text);
 
 // The page for the animation file `name` (its title the name without folders or extension) to
-// `path`, which must end in .html or .htm.
+// `path` (export's table has judged its ending).
 bool WritePage(const Show& show, std::span<const std::uint8_t> file, const std::string& name,
                const std::string& path, std::string& error);
 

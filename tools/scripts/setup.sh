@@ -16,6 +16,8 @@ packages=(
   libxinerama1:i386
   xvfb x11-utils x11-apps xdotool imagemagick
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
+  # The benchmarks decode speech that espeak-ng says, through our encoder.
+  espeak-ng
   fonts-ipafont fonts-noto-cjk
   # Marlett (caption buttons, menu marks) and Tahoma, the fonts Wine draws its own parts with,
   # which wine merely recommends; and a Japanese locale for the tests under code page 932.
@@ -24,7 +26,8 @@ packages=(
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
-  # The exported videos are checked as a browser shows them, and the pages played in two browsers.
+  # The exported videos and GIFs are checked as two browsers show them, and the pages played in
+  # both.
   chromium firefox-esr
   # The core as the pages' WebAssembly module; node runs the core's tests on it.
   emscripten nodejs
