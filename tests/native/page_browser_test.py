@@ -17,10 +17,11 @@ its open control. Then:
   hand-over tick (so no gap between its rounds), cut off on stop and the end clip played whole from
   then on; after it, frame 0 again; and played again, the same once more;
 - the viewer plays a file it is given as the file's own page does, and shows for each malformed
-  file the line `flxtool check` gives for it.
+  file the line `flxtool check` gives for it;
+- the demo's page shows the demo's frame 0.
 The frames are read from `flxtool frames --png`, decoded here with zlib.
 
-usage: page_browser_test.py chromium|firefox FLXTOOL MAKEPAGEFIXTURE VIEWER.html
+usage: page_browser_test.py chromium|firefox FLXTOOL MAKEPAGEFIXTURE VIEWER.html DEMO.flx
 Exits 77, which CTest reports as skipped, only when the browser is not installed."""
 import base64
 import hashlib
@@ -39,7 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import BROWSERS, WAIT_SECONDS  # noqa: E402
 
 BROWSER = sys.argv[1] if len(sys.argv) >= 2 else None
-TOOL, MAKER, VIEWER = sys.argv[2:5] if len(sys.argv) >= 5 else (None, None, None)
+TOOL, MAKER, VIEWER, DEMO = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
 SCALE = 3
 PERIOD_MS = 102  # the fixtures' wait of 6
 RATE = 44100
@@ -259,7 +260,7 @@ class PageInBrowser(unittest.TestCase):
 
     def expected_frame(self, ticks, hand_over):
         """The stored frame the programs' window shows once `ticks` ticks have passed."""
-        sequence, loop_start = [3, 1, 2, 0, 2], 2
+        sequence, loop_start = [3, 1, 1, 2, 0, 2], 3
         steps = ticks - (1 if hand_over and ticks >= hand_over else 0)
         if steps <= 0:
             return 0
@@ -368,6 +369,22 @@ class PageInBrowser(unittest.TestCase):
                 url = "file://" + page
                 self.check_playing(case, frames, clips, *self.play(url), url)
 
+    def test_demo_page_shows_its_frame_0_from_its_file(self):
+        folder = os.path.join(self.dir, "demo")
+        page = os.path.join(folder, "demo.html")
+        os.makedirs(folder)
+        run(TOOL, "export", DEMO, "--html", page, "--scale", "4")
+        run(TOOL, "frames", DEMO, "--png", os.path.join(folder, "png"), "--scale", "4")
+        width, height, rgb = png_rgb(os.path.join(folder, "png", "frame000.png"))
+        tools = self.browser()
+        try:
+            self.ready(tools, "file://" + page)
+            shown = tools.evaluate(CANVAS)
+        finally:
+            tools.close()
+        self.assertEqual((shown["width"], shown["height"]), (width, height))
+        self.assertTrue(base64.b64decode(shown["rgb"]) == rgb, "the demo's canvas is not its frame 0")
+
     def test_viewer_plays_a_file_it_is_given(self):
         self.check_policy(VIEWER)
         flx, page, frames, clips = self.make("full", "viewer")
@@ -402,7 +419,7 @@ class PageInBrowser(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if BROWSER not in BROWSERS or VIEWER is None:
+    if BROWSER not in BROWSERS or DEMO is None:
         sys.exit(__doc__)
     if shutil.which(BROWSERS[BROWSER][1]) is None:
         print("SKIPPED: the %s program is not installed" % BROWSERS[BROWSER][1])
