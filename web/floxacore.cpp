@@ -7,6 +7,7 @@
 // Limits: one file, held in the module's memory as the page gave it; a file the programs refuse
 // is refused here with their first reason. Pictures are RGBA, top row first, one at a time in a
 // buffer that the next call overwrites.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -109,7 +110,9 @@ __attribute__((export_name("flx_picture"))) const std::uint8_t* FlxPicture(std::
     const std::uint64_t pixels = std::uint64_t{h.width} * h.height;
     if (!floxa::web::Available(pixels * 5)) return nullptr;
     const auto indices = floxa::FramePicture(*s.animation, frame);
-    s.picture.assign(static_cast<std::size_t>(pixels) * 4, 0);
+    // Never empty, so that a picture without pixels (a width or height of 0) is not taken for
+    // one without room.
+    s.picture.assign(std::max<std::size_t>(static_cast<std::size_t>(pixels) * 4, 4), 0);
     for (std::size_t i = 0; i < indices.size(); ++i) {
         std::uint8_t* out = &s.picture[i * 4];
         if (indices[i] < 16) {

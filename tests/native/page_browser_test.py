@@ -188,6 +188,13 @@ MALFORMED = [
 ]
 
 
+# Files the programs take though their frames show nothing: they play, with no reason given.
+SILENT_PICTURES = [
+    ("nowidth.flx", lambda b: b[:10] + b"\0\0" + b[12:]),
+    ("format7.flx", lambda b: b[:8] + b"\0\7" + b[10:]),
+]
+
+
 class PageInBrowser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -394,7 +401,7 @@ class PageInBrowser(unittest.TestCase):
             out.write(f.read().replace('data-scale=""', 'data-scale="%d"' % SCALE))
         self.check_playing(CASES[0], frames, clips, *self.play(url, given=flx), url)
 
-    def test_viewer_gives_the_reason_of_flxtool_check(self):
+    def test_viewer_gives_the_reason_of_flxtool_check_or_plays(self):
         folder = os.path.join(self.dir, "malformed")
         os.makedirs(folder)
         good = os.path.join(folder, "good.flx")
@@ -414,6 +421,20 @@ class PageInBrowser(unittest.TestCase):
                     self.ready(tools, "file://" + VIEWER, given=path)
                     self.assertEqual(tools.evaluate("document.getElementById('reason').textContent"), expected)
                     self.assertTrue(tools.evaluate("document.getElementById('play').disabled"))
+            for name, change in SILENT_PICTURES:
+                with self.subTest(name=name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as f:
+                        f.write(change(data))
+                    self.ready(tools, "file://" + VIEWER, given=path)
+                    self.assertTrue(tools.evaluate("document.getElementById('reason').hidden"))
+                    tools.click("#play")
+                    tools.wait_for("!document.getElementById('stop').disabled", "the stop button")
+                    tools.click("#stop")
+                    tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
+                    self.assertEqual(tools.evaluate("window.__flx.errors"), [])
+                    self.assertEqual(len([v for v in tools.evaluate("window.__flx.voices") if v["call"] == "start"]), 2,
+                                     "the start and end clips play")
         finally:
             tools.close()
 

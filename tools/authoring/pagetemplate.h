@@ -106,6 +106,7 @@ async function load(bytes, name) {
 function paint(s, n) {
   if (session !== s || n === shown) return;
   shown = n;
+  if (canvas.width === 0 || canvas.height === 0) return;  // a file whose frames have no pixels
   context.imageSmoothingEnabled = false;
   context.drawImage(s.pictures[n], 0, 0, canvas.width, canvas.height);
 }
