@@ -18,6 +18,8 @@ its open control. Then:
   then on; after it, frame 0 again; and played again, the same once more;
 - the viewer plays a file it is given as the file's own page does, and shows for each malformed
   file the line `flxtool check` gives for it;
+- what it plays, recorded from a null sink, is the start clip whole, the loop's rounds without a gap
+  between them from the hand-over tick on, and after stop the end clip whole;
 - the demo's page shows the demo's frame 0.
 The frames are read from `flxtool frames --png`, decoded here with zlib.
 
@@ -239,9 +241,10 @@ class PageInBrowser(unittest.TestCase):
                        "the play button or a reason")
         tools.evaluate(INSTRUMENT)
 
-    def play(self, url, given=None):
+    def play(self, url, given=None, again=True):
         """Opens the page, reads the first picture, presses play, lets it run, presses stop and
-        waits for the end clip; then again; gives the page's notes."""
+        waits for the end clip; then (unless not `again`) plays and stops once more; gives the
+        page's notes."""
         tools = self.browser()
         try:
             self.ready(tools, url, given)
@@ -255,6 +258,8 @@ class PageInBrowser(unittest.TestCase):
             tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
             after = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
             after["final"] = tools.evaluate(CANVAS)
+            if not again:
+                return before, after, None
             # Played again, as a window opened anew: the same clips from the start.
             tools.click("#play")
             tools.wait_for("!document.getElementById('stop').disabled", "the stop button again")
@@ -375,6 +380,53 @@ class PageInBrowser(unittest.TestCase):
                 self.check_policy(page)
                 url = "file://" + page
                 self.check_playing(case, frames, clips, *self.play(url), url)
+
+    def test_clips_sound_in_order_and_the_loop_without_a_gap(self):
+        """What the browser plays, recorded from a null sink of the test's own: the start clip
+        once and whole, the loop clip's rounds each right where the one before it ends from the
+        hand-over on, and after stop the end clip whole."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+        import e2e_support as e2e
+        if shutil.which("parec") is None or subprocess.run(["pactl", "info"], capture_output=True).returncode != 0:
+            self.skipTest("no sound server to record from")
+        flx, page, frames, clips = self.make("heard")
+        with e2e.null_sink("floxa_page_" + BROWSER) as sink, e2e.recording(sink) as recorded:
+            before = os.environ.get("PULSE_SINK")
+            os.environ["PULSE_SINK"] = sink
+            try:
+                _, after, _ = self.play("file://" + page, again=False)
+            finally:
+                if before is None:
+                    del os.environ["PULSE_SINK"]
+                else:
+                    os.environ["PULSE_SINK"] = before
+        samples = recorded()
+        starts = [v for v in after["voices"] if v["call"] == "start"]
+        t0, stopped = starts[0]["when"], starts[-1]["when"]
+        found = {}
+        for name in ("start", "loop", "end"):
+            found[name], count = e2e.passes(samples, e2e.resample(clips[name], RATE))
+            found[name + " chunks"] = count
+        self.assertEqual(len(found["start"]), 1, "the start clip, once: %s" % (found["start"],))
+        self.assertEqual(len(found["end"]), 1, "the end clip, once: %s" % (found["end"],))
+        start, end, loops = found["start"][0], found["end"][0], found["loop"]
+        self.assertTrue(all(p.first < end.first for p in loops), "a round of the loop after the stop")
+        self.assertTrue(e2e.complete(start.heard, found["start chunks"]), "the start clip whole: %s" % (start,))
+        self.assertTrue(e2e.complete(end.heard, found["end chunks"]), "the end clip whole: %s" % (end,))
+        # The loop: every round from the hand-over to the stop, each where the last one ends.
+        length = len(clips["loop"])
+        hand_over = len(clips["start"]) * 1000 // (PERIOD_MS * RATE) + 1
+        self.assertAlmostEqual((loops[0].first - start.first) / RATE, hand_over * PERIOD_MS / 1000, delta=0.005)
+        rounds = int((stopped - t0 - hand_over * PERIOD_MS / 1000) * RATE // length)
+        self.assertGreaterEqual(len(loops), rounds)
+        for before_, next_ in zip(loops, loops[1:]):
+            self.assertLessEqual(abs(next_.first - before_.first - length), 44,
+                                 "a gap or an overlap of %.1f ms between two rounds of the loop"
+                                 % ((next_.first - before_.first - length) * 1000 / RATE))
+        # The end clip starts as stop is pressed: at once, which a browser takes as its next block
+        # of output (Firefox's some 10 ms on), not at a moment of the page's own choosing.
+        late = (end.first - start.first) / RATE - (stopped - t0)
+        self.assertTrue(-0.005 <= late <= 0.03, "the end clip %.1f ms after the stop" % (late * 1000))
 
     def test_demo_page_shows_its_frame_0_from_its_file(self):
         folder = os.path.join(self.dir, "demo")
