@@ -1,7 +1,7 @@
-// Writes the animations that the page tests play in Chromium and Firefox: four frames of 8 x 6 that
-// differ in every pixel, a sequence 3, 1, 1, 2, 0, 2 looping from its fourth entry (so frame 1 is
-// held two ticks, and the first picture, frame 0 of the store, is none of the sequence's first
-// ones) at a wait of 6 (102 ms), and the clips the kind asks for:
+// Writes the animations that the page and export tests play in Chromium and Firefox: four frames of
+// 8 x 6 that differ in every pixel, a sequence 3, 1, 2, 0, 2 looping from its third entry (so the
+// first picture, frame 0 of the store, is none of the sequence's first ones) at a wait of 6
+// (102 ms), and the clips the kind asks for:
 //   full     start (0.26 s), loop (0.3 s) and end (0.2 s) clips
 //   nostart  loop and end clips without a start clip, which the programs never play
 //   noloop   start and end clips only
@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     AnimationSource s = test::PatternAnimation(0, 8, 6, 4);
-    s.sequence = {3, 1, 1, 2, 0, 2};
-    s.loopStart = 3;
+    s.sequence = {3, 1, 2, 0, 2};
+    s.loopStart = 2;
     s.frameWait = 6;
     // One coder state from clip to clip, as the programs decode them.
     AdpcmState state;

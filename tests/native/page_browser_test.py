@@ -272,7 +272,7 @@ class PageInBrowser(unittest.TestCase):
 
     def expected_frame(self, ticks, hand_over):
         """The stored frame the programs' window shows once `ticks` ticks have passed."""
-        sequence, loop_start = [3, 1, 1, 2, 0, 2], 3
+        sequence, loop_start = [3, 1, 2, 0, 2], 2
         steps = ticks - (1 if hand_over and ticks >= hand_over else 0)
         if steps <= 0:
             return 0
