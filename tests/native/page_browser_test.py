@@ -35,6 +35,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 import zlib
 
@@ -44,7 +45,6 @@ from browsers import BROWSERS, WAIT_SECONDS  # noqa: E402
 BROWSER = sys.argv[1] if len(sys.argv) >= 2 else None
 TOOL, MAKER, VIEWER, DEMO = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
 SCALE = 3
-PERIOD_MS = 102  # the fixtures' wait of 6
 RATE = 44100
 PLAY_SECONDS = 2.2
 # A picture painted this close to a tick may show the frame of either side: the page's clock and
@@ -172,8 +172,10 @@ def png_rgb(path):
     return width, height, rgb
 
 
-# Each kind of fixture: which clips the programs play and when the sound is handed over.
+# Each kind of fixture: which clips the programs play and when the sound is handed over. The demo
+# plays too, a sequence of 12 at 68 ms from entry 0 with three clips that fade out.
 CASES = [
+    {"kind": "demo", "clips": ("start", "loop", "end")},
     {"kind": "full", "clips": ("start", "loop", "end")},
     {"kind": "nostart", "clips": ()},  # without a start clip the programs play nothing at all
     {"kind": "noloop", "clips": ("start", "end")},
@@ -207,16 +209,20 @@ class PageInBrowser(unittest.TestCase):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
     def make(self, kind, folder=None):
-        """The fixture, its page, its frames as RGB and its clips as the programs decode them for
-        a 44100 Hz device."""
+        """The fixture (the demo's copy for "demo"), its page, its frames as RGB, its clips as the
+        programs decode them for a 44100 Hz device, and its sequence and pace, read here from its
+        header."""
         folder = os.path.join(self.dir, folder or kind)
         os.makedirs(folder)
         flx = os.path.join(folder, "dancer.flx")
-        run(MAKER, flx, kind)
+        if kind == "demo":
+            shutil.copyfile(DEMO, flx)
+        else:
+            run(MAKER, flx, kind)
         page = os.path.join(folder, "dancer.html")
         run(TOOL, "export", flx, "--html", page, "--scale", str(SCALE))
         run(TOOL, "frames", flx, "--png", os.path.join(folder, "png"), "--scale", str(SCALE))
-        frames = [png_rgb(os.path.join(folder, "png", "frame%03d.png" % n))[2] for n in range(4)]
+        pictures = [png_rgb(os.path.join(folder, "png", name)) for name in sorted(os.listdir(os.path.join(folder, "png")))]
         run(TOOL, "sound", flx, "--out", os.path.join(folder, "sound"), "--device-accepts", str(RATE), "--raw")
         clips = {}
         for name in ("start", "loop", "end"):
@@ -224,7 +230,12 @@ class PageInBrowser(unittest.TestCase):
             if os.path.exists(path):
                 with open(path, "rb") as f:
                     clips[name] = f.read()
-        return flx, page, frames, clips
+        with open(flx, "rb") as f:
+            data = f.read()
+        width, height, _, _, offset, length, loop_start, wait = struct.unpack(">HHIIIHHH", data[10:32])
+        return types.SimpleNamespace(flx=flx, page=page, frames=[p[2] for p in pictures], clips=clips,
+                                     size=(width * SCALE, height * SCALE), sequence=list(data[offset:offset + length]),
+                                     loop_start=loop_start, period=max(10, 17 * wait))
 
     def browser(self):
         kind, _ = BROWSERS[BROWSER]
@@ -270,9 +281,9 @@ class PageInBrowser(unittest.TestCase):
             tools.close()
         return before, after, again
 
-    def expected_frame(self, ticks, hand_over):
+    def expected_frame(self, fixture, ticks, hand_over):
         """The stored frame the programs' window shows once `ticks` ticks have passed."""
-        sequence, loop_start = [3, 1, 2, 0, 2], 2
+        sequence, loop_start = fixture.sequence, fixture.loop_start
         steps = ticks - (1 if hand_over and ticks >= hand_over else 0)
         if steps <= 0:
             return 0
@@ -291,17 +302,18 @@ class PageInBrowser(unittest.TestCase):
             digest = base64.b64encode(hashlib.sha256(body.encode()).digest()).decode()
             self.assertIn("%s 'sha256-%s'" % (what, digest), policy)
 
-    def check_playing(self, case, frames, clips, before, after, again, url):
+    def check_playing(self, case, fixture, before, after, again, url):
+        frames, clips, period = fixture.frames, fixture.clips, fixture.period
         self.assertEqual(after["errors"], [])
         self.assertEqual([r for r in before["loaded"] + after["final"]["loaded"] if r != url], [],
                          "the page loaded something besides itself")
         # Before the click: the first picture.
-        self.assertEqual((before["width"], before["height"]), (8 * SCALE, 6 * SCALE))
+        self.assertEqual((before["width"], before["height"]), fixture.size)
         self.assertEqual(base64.b64decode(before["rgb"]), frames[0])
 
         played = case["clips"]
         # Without a start clip the sound hands over on the first tick.
-        hand_over = (len(clips["start"]) * 1000 // (PERIOD_MS * RATE) + 1) if "start" in played else 1
+        hand_over = (len(clips["start"]) * 1000 // (period * RATE) + 1) if "start" in played else 1
         starts = [v for v in after["voices"] if v["call"] == "start"]
         self.assertEqual(after["contexts"], 1 if played else 0)
         self.assertEqual(len(starts), len(played))
@@ -326,7 +338,7 @@ class PageInBrowser(unittest.TestCase):
             self.assertGreaterEqual(stops.get(starts[0]["voice"], start_end), start_end - 1e-6)
             if "loop" in played:
                 loop = starts[1]
-                self.assertAlmostEqual(loop["when"], t0 + hand_over * PERIOD_MS / 1000, delta=1e-6)
+                self.assertAlmostEqual(loop["when"], t0 + hand_over * period / 1000, delta=1e-6)
                 self.assertAlmostEqual(stops[loop["voice"]], stopped_at, delta=1e-6, msg="the loop is cut off on stop")
             if ending:
                 self.assertNotIn(ending["voice"], stops, "the end clip plays to its end")
@@ -352,34 +364,36 @@ class PageInBrowser(unittest.TestCase):
         ticks_seen = set()
         for p in playing:
             elapsed_ms = (p["at"] - t0) * 1000
-            ticks = max(0, int(elapsed_ms // PERIOD_MS))
-            near = {max(0, int((elapsed_ms + d) // PERIOD_MS)) for d in (-TICK_EDGE_MS, TICK_EDGE_MS)}
+            ticks = max(0, int(elapsed_ms // period))
+            near = {max(0, int((elapsed_ms + d) // period)) for d in (-TICK_EDGE_MS, TICK_EDGE_MS)}
             if not played:
                 # Between click and start lie the page's lead and the time the click took.
-                near |= {max(0, int((elapsed_ms - d) // PERIOD_MS)) for d in range(0, 120, 10)}
-            self.assertIn(base64.b64decode(p["rgb"]), frames, "at %.0f ms: no frame of the file" % elapsed_ms)
-            shown = frames.index(base64.b64decode(p["rgb"]))
-            self.assertIn(shown, {self.expected_frame(t, hand_over) for t in near},
-                          "at %.0f ms after the start" % elapsed_ms)
+                near |= {max(0, int((elapsed_ms - d) // period)) for d in range(0, 120, 10)}
+            # By picture: two stored frames may look the same (the demo's do).
+            shown = base64.b64decode(p["rgb"])
+            self.assertIn(shown, frames, "at %.0f ms: no frame of the file" % elapsed_ms)
+            expected = {self.expected_frame(fixture, t, hand_over) for t in near}
+            self.assertTrue(any(frames[n] == shown for n in expected), "at %.0f ms after the start: frame %d, not %s"
+                            % (elapsed_ms, frames.index(shown), sorted(expected)))
             ticks_seen.add(ticks)
             if stopped_at is not None:
                 self.assertLessEqual(p["at"], stopped_at + 0.001)
         # It moved all along rather than catching up now and then: the page paints when the
         # picture changes, so nearly every change up to the last tick seen has a picture.
         last_tick = max(ticks_seen)
-        self.assertGreaterEqual(last_tick, int(PLAY_SECONDS * 1000 / PERIOD_MS) - 2)
+        self.assertGreaterEqual(last_tick, int(PLAY_SECONDS * 1000 / period) - 2)
         changes = sum(1 for t in range(1, last_tick + 1)
-                      if self.expected_frame(t, hand_over) != self.expected_frame(t - 1, hand_over))
+                      if self.expected_frame(fixture, t, hand_over) != self.expected_frame(fixture, t - 1, hand_over))
         self.assertGreaterEqual(len(playing), 0.8 * changes)
 
     def test_page_plays_the_frames_and_clips_as_the_programs_do(self):
         for case in CASES:
             with self.subTest(kind=case["kind"]):
-                flx, page, frames, clips = self.make(case["kind"])
-                self.assertEqual(set(clips), set(case["clips"]))
-                self.check_policy(page)
-                url = "file://" + page
-                self.check_playing(case, frames, clips, *self.play(url), url)
+                fixture = self.make(case["kind"])
+                self.assertEqual(set(fixture.clips), set(case["clips"]))
+                self.check_policy(fixture.page)
+                url = "file://" + fixture.page
+                self.check_playing(case, fixture, *self.play(url), url)
 
     def test_clips_sound_in_order_and_the_loop_without_a_gap(self):
         """What the browser plays, recorded from a null sink of the test's own: the start clip
@@ -389,12 +403,13 @@ class PageInBrowser(unittest.TestCase):
         import e2e_support as e2e
         if shutil.which("parec") is None or subprocess.run(["pactl", "info"], capture_output=True).returncode != 0:
             self.skipTest("no sound server to record from")
-        flx, page, frames, clips = self.make("heard")
+        fixture = self.make("heard")
+        clips, period = fixture.clips, fixture.period
         with e2e.null_sink("floxa_page_" + BROWSER) as sink, e2e.recording(sink) as recorded:
             before = os.environ.get("PULSE_SINK")
             os.environ["PULSE_SINK"] = sink
             try:
-                _, after, _ = self.play("file://" + page, again=False)
+                _, after, _ = self.play("file://" + fixture.page, again=False)
             finally:
                 if before is None:
                     del os.environ["PULSE_SINK"]
@@ -415,9 +430,9 @@ class PageInBrowser(unittest.TestCase):
         self.assertTrue(e2e.complete(end.heard, found["end chunks"]), "the end clip whole: %s" % (end,))
         # The loop: every round from the hand-over to the stop, each where the last one ends.
         length = len(clips["loop"])
-        hand_over = len(clips["start"]) * 1000 // (PERIOD_MS * RATE) + 1
-        self.assertAlmostEqual((loops[0].first - start.first) / RATE, hand_over * PERIOD_MS / 1000, delta=0.005)
-        rounds = int((stopped - t0 - hand_over * PERIOD_MS / 1000) * RATE // length)
+        hand_over = len(clips["start"]) * 1000 // (period * RATE) + 1
+        self.assertAlmostEqual((loops[0].first - start.first) / RATE, hand_over * period / 1000, delta=0.005)
+        rounds = int((stopped - t0 - hand_over * period / 1000) * RATE // length)
         self.assertGreaterEqual(len(loops), rounds)
         for before_, next_ in zip(loops, loops[1:]):
             self.assertLessEqual(abs(next_.first - before_.first - length), 44,
@@ -429,7 +444,7 @@ class PageInBrowser(unittest.TestCase):
         self.assertTrue(-0.005 <= late <= 0.03, "the end clip %.1f ms after the stop" % (late * 1000))
 
     def test_demo_page_shows_its_frame_0_from_its_file(self):
-        folder = os.path.join(self.dir, "demo")
+        folder = os.path.join(self.dir, "demopage")
         page = os.path.join(folder, "demo.html")
         os.makedirs(folder)
         run(TOOL, "export", DEMO, "--html", page, "--scale", "4")
@@ -446,12 +461,13 @@ class PageInBrowser(unittest.TestCase):
 
     def test_viewer_plays_a_file_it_is_given(self):
         self.check_policy(VIEWER)
-        flx, page, frames, clips = self.make("full", "viewer")
+        fixture = self.make("full", "viewer")
         # The viewer fits the picture to its window; the test's frames are at SCALE.
         url = "file://" + os.path.join(self.dir, "viewer.html")
         with open(VIEWER, encoding="utf-8") as f, open(url[7:], "w", encoding="utf-8") as out:
             out.write(f.read().replace('data-scale=""', 'data-scale="%d"' % SCALE))
-        self.check_playing(CASES[0], frames, clips, *self.play(url, given=flx), url)
+        full = next(case for case in CASES if case["kind"] == "full")
+        self.check_playing(full, fixture, *self.play(url, given=fixture.flx), url)
 
     def test_viewer_gives_the_reason_of_flxtool_check_or_plays(self):
         folder = os.path.join(self.dir, "malformed")
