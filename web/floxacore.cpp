@@ -17,6 +17,7 @@
 #include "anim/clock.h"
 #include "anim/decoded.h"
 #include "sound/soundprogram.h"
+#include "web/floxacore.h"
 #include "web/webdevice.h"
 
 namespace floxa::web {
@@ -64,7 +65,7 @@ extern "C" {
 
 // Room for a file of `size` bytes, which the page fills before calling flx_open; null when there
 // is none.
-__attribute__((export_name("flx_file"))) std::uint8_t* FlxFile(std::uint32_t size) {
+std::uint8_t* FlxFile(std::uint32_t size) {
     auto& s = Current();
     s = {};
     if (!floxa::web::Available(std::uint64_t{size} * 2)) return nullptr;
@@ -73,7 +74,7 @@ __attribute__((export_name("flx_file"))) std::uint8_t* FlxFile(std::uint32_t siz
 }
 
 // 1 when the programs take the file; 0 with the reason (flx_reason) otherwise.
-__attribute__((export_name("flx_open"))) int FlxOpen() {
+int FlxOpen() {
     auto& s = Current();
     const auto header = floxa::ParseAnimationHeader(s.file);
     if (header && !floxa::web::Available(floxa::MeasureFrames(*header, s.file).storeSize)) {
@@ -93,18 +94,18 @@ __attribute__((export_name("flx_open"))) int FlxOpen() {
     return 1;
 }
 
-__attribute__((export_name("flx_reason"))) const char* FlxReason() { return Current().reason.c_str(); }
-__attribute__((export_name("flx_width"))) std::uint32_t FlxWidth() { return Current().animation->header.width; }
-__attribute__((export_name("flx_height"))) std::uint32_t FlxHeight() { return Current().animation->header.height; }
-__attribute__((export_name("flx_frames"))) std::uint32_t FlxFrames() { return Current().animation->geometry.frameCount; }
-__attribute__((export_name("flx_period"))) std::uint32_t FlxPeriod() { return Current().clock.Period(); }
+const char* FlxReason() { return Current().reason.c_str(); }
+std::uint32_t FlxWidth() { return Current().animation->header.width; }
+std::uint32_t FlxHeight() { return Current().animation->header.height; }
+std::uint32_t FlxFrames() { return Current().animation->geometry.frameCount; }
+std::uint32_t FlxPeriod() { return Current().clock.Period(); }
 // Whether a window of this file would open a sound device at all: only a start clip starts the
 // sound, so a page asks the browser for audio only then.
-__attribute__((export_name("flx_sounds"))) int FlxSounds() { return Current().animation->header.startClip.length != 0; }
+int FlxSounds() { return Current().animation->header.startClip.length != 0; }
 
 // Stored frame `frame` in RGBA, indices without a colour of the animation's black; null when
 // there is no room for it.
-__attribute__((export_name("flx_picture"))) const std::uint8_t* FlxPicture(std::uint32_t frame) {
+const std::uint8_t* FlxPicture(std::uint32_t frame) {
     auto& s = Current();
     const auto& h = s.animation->header;
     const std::uint64_t pixels = std::uint64_t{h.width} * h.height;
@@ -126,7 +127,7 @@ __attribute__((export_name("flx_picture"))) const std::uint8_t* FlxPicture(std::
 
 // The window opens: the sound program starts (the start clip at this moment), and the clock is
 // set for this window. Gives the hand-over tick, or 0 when none comes.
-__attribute__((export_name("flx_start"))) double FlxStart(int audio) {
+double FlxStart(int audio) {
     auto& s = Current();
     s.device.emplace(audio != 0);
     floxa::ResetSoundProgram(s.program);
@@ -138,7 +139,7 @@ __attribute__((export_name("flx_start"))) double FlxStart(int audio) {
 
 // The next tick, at its moment: the start clip's completion comes before the tick that finds it,
 // and that tick only starts the loop clip. Gives the frame on show after it.
-__attribute__((export_name("flx_tick"))) std::uint32_t FlxTick() {
+std::uint32_t FlxTick() {
     auto& s = Current();
     if (s.clock.HandsOver(s.clock.Ticks() + 1)) floxa::HandleWaveDone(s.program, *s.device);
     const bool handOver = s.program.phase == floxa::kStartFinished;
@@ -148,12 +149,12 @@ __attribute__((export_name("flx_tick"))) std::uint32_t FlxTick() {
 }
 
 // The frame on show once `ticks` ticks of this window have passed.
-__attribute__((export_name("flx_frame_after"))) std::uint32_t FlxFrameAfter(double ticks) {
+std::uint32_t FlxFrameAfter(double ticks) {
     return Current().clock.FrameAfter(ticks <= 0 ? 0 : static_cast<std::uint64_t>(ticks));
 }
 
 // The window closes: what sounds is cut off and the end clip is started, which the page plays out.
-__attribute__((export_name("flx_stop"))) void FlxStop() {
+void FlxStop() {
     auto& s = Current();
     if (!s.device) return;
     floxa::EndSoundProgram(s.program, *s.device);

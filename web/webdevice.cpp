@@ -1,15 +1,7 @@
 #include "web/webdevice.h"
 
 #include "sound/waveout.h"
-
-// The page's side, given to the module when it is instantiated: a voice of the clip's samples at
-// the moment the page is stepping through (looped or played once), and every voice cut off then.
-extern "C" {
-__attribute__((import_module("floxa"), import_name("voice"))) void FloxaVoice(int clip, const std::uint8_t* pcm,
-                                                                             std::uint32_t length, std::uint32_t rate,
-                                                                             int loop);
-__attribute__((import_module("floxa"), import_name("silence"))) void FloxaSilence();
-}
+#include "web/floxacore.h"
 
 namespace floxa::web {
 
