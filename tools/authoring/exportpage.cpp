@@ -109,6 +109,9 @@ std::string ViewerText() { return PageText({CoreModule(), {}, "", "FLOXA viewer"
 
 bool WritePage(const Show& show, std::span<const std::uint8_t> file, const std::string& name,
                const std::string& path, std::string& error) {
+    if (!EndsWithIgnoringCase(path, ".html") && !EndsWithIgnoringCase(path, ".htm")) {
+        return error = "names no .html file", false;
+    }
     if (CoreModule().empty()) {
         return error = "pages are unavailable: this flxtool was built without its WebAssembly module", false;
     }
