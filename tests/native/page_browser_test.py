@@ -74,6 +74,7 @@ INSTRUMENT = r"""
   const log = {contexts: 0, voices: [], connections: [], paints: [], clicks: [], errors: []};
   window.addEventListener("error", (e) => log.errors.push(String(e.message)));
   window.addEventListener("unhandledrejection", (e) => log.errors.push(String(e.reason)));
+  document.addEventListener("securitypolicyviolation", (e) => log.errors.push("refused " + e.blockedURI));
   window.__flx = log;
   let audio = null;
   const clock = () => (audio ? audio.currentTime : performance.now() / 1000);
