@@ -28,8 +28,11 @@ packages=(
   nlohmann-json3-dev
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
-  # The exported videos and GIFs are checked as two browsers show them.
+  # The exported videos and GIFs are checked as two browsers show them, and the pages played in
+  # both.
   chromium firefox-esr
+  # The core as the pages' WebAssembly module; node runs the core's tests on it.
+  emscripten nodejs
   # flxtool play and the XScreenSaver hack on Linux: SDL2 for the window and the sound, Xlib with
   # Xinerama for the hack's window and monitors, and the real XScreenSaver to test the hack in.
   libsdl2-dev libx11-dev libxinerama-dev xscreensaver
