@@ -14,9 +14,10 @@ struct PlaceName {
     Place place;
     const char* text;
 };
-// The screen's corner has no name of its own: it is what a missing key gives, and the dialog
-// shows it as the top-left corner, which OK then writes.
-constexpr PlaceName kPlaceNames[] = {{Place::TopLeft, "TOPLEFT"},
+// The screen's corner is also what a missing key gives. The dialog shows it as the top-left
+// corner, but it has a name of its own, so that OK with nothing changed keeps it as it was.
+constexpr PlaceName kPlaceNames[] = {{Place::Screen, "SCREEN"},
+                                     {Place::TopLeft, "TOPLEFT"},
                                      {Place::TopRight, "TOPRIGHT"},
                                      {Place::BottomLeft, "BOTTOMLEFT"},
                                      {Place::BottomRight, "BOTTOMRIGHT"},
@@ -115,6 +116,22 @@ PlacePoint WindowPlace(const PlayerSettings& settings, const PlaceRect& work, in
         case Place::Dragged: return {settings.x, settings.y};
     }
     return {0, 0};
+}
+
+PlacePoint KeepOnArea(PlacePoint at, int width, int height, const PlaceRect& work) {
+    // In 64 bits: a place read from the file may stand at the edge of the 32-bit range.
+    const auto shown = [](std::int64_t from, std::int64_t length, std::int64_t areaFrom, std::int64_t areaTo) {
+        return std::min(from + length, areaTo) - std::max(from, areaFrom);
+    };
+    const auto usable = [](int length) { return std::min<std::int64_t>(length, kUsablePart); };
+    if (shown(at.x, width, work.left, work.right) >= usable(width) &&
+        shown(at.y, height, work.top, work.bottom) >= usable(height)) {
+        return at;
+    }
+    const auto onto = [](std::int64_t from, std::int64_t length, std::int64_t areaFrom, std::int64_t areaTo) {
+        return static_cast<std::int32_t>(std::max(std::min(from, areaTo - length), areaFrom));
+    };
+    return {onto(at.x, width, work.left, work.right), onto(at.y, height, work.top, work.bottom)};
 }
 
 }  // namespace floxa::player

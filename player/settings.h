@@ -78,4 +78,14 @@ struct PlacePoint {
 // area `work` of the primary monitor.
 PlacePoint WindowPlace(const PlayerSettings& settings, const PlaceRect& work, int width, int height);
 
+// How much of a dragged window must stand on a monitor's work area each way for the user to see it
+// and grab it again (all of it, where the window is smaller).
+inline constexpr int kUsablePart = 32;
+
+// Where a window of `width` x `height` pixels at `at` stands so that a usable part of it is on
+// `work`, the work area of the monitor nearest to it: where it is when that part is there, else
+// moved the least way that brings all of it onto the area (its top-left corner onto the area's,
+// where the window is the larger).
+PlacePoint KeepOnArea(PlacePoint at, int width, int height, const PlaceRect& work);
+
 }  // namespace floxa::player

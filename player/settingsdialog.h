@@ -12,8 +12,8 @@ inline constexpr int kTopLeftRadio = 1110;  // then top right, bottom left, bott
 inline constexpr int kDraggedRadio = 1114;
 inline constexpr int kTopmostCheck = 1120;
 
-// Shows the player's settings; on OK writes them to the file and applies them to what plays at
-// once; Cancel, Escape and the close box change nothing. Returns what the dialog ended with (IDOK,
+// Shows the player's settings; on OK, once the dialog has gone, writes them to the file and applies
+// them to what plays; Cancel, Escape and the close box change nothing. Returns what the dialog ended with (IDOK,
 // IDCANCEL, or -1 when it could not be made from the template in `resources`).
 INT_PTR RunPlayerSettingsDialog(HINSTANCE resources, HWND owner);
 

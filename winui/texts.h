@@ -32,7 +32,7 @@ inline constexpr wchar_t kAboutText[] =
     L"  設定(&C)\t大きさ、音、表示する位置、常に手前に表示を選びます。\n"
     L"  ﾍﾙﾌﾟ(&H)\tこの説明です。\n"
     L"\n"
-    L"アニメーションはマウスでドラッグして動かせます。その位置は次に起動したときも使われます。\n"
+    L"アニメーションはマウスでドラッグして動かせます。次に起動したときもその位置に出すには、設定で「最後にドラッグした位置」を選びます。\n"
     L"アイコンを閉じるとプログラムが終わります。";
 
 // A file that could not be opened: from the player's open dialog, and from a drop or the saver's

@@ -71,6 +71,7 @@ TEST(PlayerSettingsText, EachKeyTakesItsOwnWordsAndNothingElse) {
         {{{kTopmostKey, "ON"}}, {kAutomaticScale, true, Place::Screen, 0, 0, true}},
         {{{kTopmostKey, "YES"}}, {}},
         {{{kPlaceKey, "TOPLEFT"}}, {kAutomaticScale, true, Place::TopLeft}},
+        {{{kPlaceKey, "SCREEN"}}, {kAutomaticScale, true, Place::Screen}},
         {{{kPlaceKey, "TOPRIGHT"}}, {kAutomaticScale, true, Place::TopRight}},
         {{{kPlaceKey, "BOTTOMLEFT"}}, {kAutomaticScale, true, Place::BottomLeft}},
         {{{kPlaceKey, "BOTTOMRIGHT"}}, {kAutomaticScale, true, Place::BottomRight}},
@@ -111,10 +112,8 @@ TEST(PlayerSettingsText, WhatIsWrittenReadsBackAsItWas) {
         const auto written = PlayerSettingsTexts(settings);
         for (const auto& w : written) entries.push_back({w.key, w.text});
         const PlayerSettings back = Read(entries);
-        // The screen's corner is written as the top-left one, which the dialog shows it as.
-        PlayerSettings expected = settings;
-        if (expected.place == Place::Screen) expected.place = Place::TopLeft;
-        EXPECT_TRUE(Same(back, expected)) << written[0].text << " " << written[2].text;
+        // The screen's corner too, which the dialog shows as the top-left one of the work area.
+        EXPECT_TRUE(Same(back, settings)) << written[0].text << " " << written[2].text;
     }
     const auto written = PlayerSettingsTexts(all);
     EXPECT_EQ(written[0].text, "5");
@@ -169,6 +168,33 @@ TEST(PlayerSettingsPlace, EachPlacePutsTheWindowInItsCorner) {
     const PlacePoint p = WindowPlace(s, PlaceRect{-2147483647 - 1, 0, -2147483647, 10}, 100, 20);
     EXPECT_EQ(p.x, -2147483647 - 1);
     EXPECT_EQ(p.y, -10);
+}
+
+TEST(PlayerSettingsPlace, ADraggedPlaceKeepsAUsablePartOnTheWorkArea) {
+    const PlaceRect work{100, 0, 1124, 728};  // a second monitor's, with a taskbar below
+    const struct {
+        PlacePoint at;
+        int width, height;
+        PlacePoint expected;
+    } cases[] = {
+        {{500, 300}, 60, 20, {500, 300}},     // all of it on the area
+        {{1121, 725}, 60, 20, {1064, 708}},   // 3 x 3 px in the corner: brought all onto it
+        {{1092, 300}, 60, 20, {1092, 300}},   // 32 px across and all its height: kept
+        {{1093, 300}, 60, 20, {1064, 300}},   // 31 px across
+        {{500, -1}, 60, 20, {500, 0}},         // a window lower than 32 px needs all its height
+        {{50, 300}, 200, 100, {50, 300}},     // 150 px of 200 across, the height whole: kept
+        {{70, 300}, 200, 100, {70, 300}},
+        {{69, 699}, 200, 100, {100, 628}},    // 29 px down
+        {{-50000, 40}, 60, 20, {100, 40}},    // far from the area
+        {{2147483647, -2147483647 - 1}, 60, 20, {1064, 0}},  // the ends of the range do not wrap
+        {{500, 300}, 2000, 1000, {500, 300}}, // larger than the area, and a usable part on it
+        {{1100, 300}, 2000, 1000, {100, 0}},  // larger, 24 px on it: its corner onto the area's
+    };
+    for (const auto& c : cases) {
+        const PlacePoint p = KeepOnArea(c.at, c.width, c.height, work);
+        EXPECT_EQ(p.x, c.expected.x) << c.at.x << ", " << c.at.y << " " << c.width << " x " << c.height;
+        EXPECT_EQ(p.y, c.expected.y) << c.at.x << ", " << c.at.y << " " << c.width << " x " << c.height;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "player/settings_win32.h"
 #include "player/settingsdialog.h"
+#include "saver/settings_win32.h"
 #include "tests/windows/dialogcatcher.h"
 #include "tests/windows/playerfixture.h"
 #include "tests/windows/refuseddevice.h"
@@ -104,6 +106,13 @@ protected:
         for (int i = 0; i < 4; ++i) Tick();
         Command(kStopCommand);
         return RefusedDevice::opens;
+    }
+
+    // Ends the player, and makes the next Start a new run of the program.
+    void NextRun() {
+        Finish();
+        ThePlayer() = Player{};
+        ThePlayer().instance = GetModuleHandleA(nullptr);
     }
 
     saver::test::SettingsFileGuard ini_;
@@ -203,9 +212,7 @@ TEST_F(PlayerSettingsTest, OkWritesTheSectionAndTheWindowChangesAtOnce) {
     EXPECT_FALSE(Topmost(animation));
 
     // The next start stands where the settings say.
-    Finish();
-    ThePlayer() = Player{};
-    ThePlayer().instance = GetModuleHandleA(nullptr);
+    NextRun();
     Start(good_);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(Rect(Animation()).right, work.right);
@@ -253,11 +260,14 @@ TEST_F(PlayerSettingsTest, SoundOffOpensNoDeviceAndTheDialogSwitchesItWhilePlayi
         RefusedDevice::opens = 0;
         Start(sounding_);
         EXPECT_GT(RefusedDevice::opens, 0) << "the file's clips should have opened the device";
-        // Off in the dialog: what plays ends, and nothing more is opened.
+        // Off in the dialog: what plays is cut off, and nothing more is opened, the end clip's
+        // device neither: the user asked for silence.
+        RefusedDevice::opens = 0;
         RunSettings([](HWND d) {
             Click(d, kPlayerSoundCheck);
             PressOk(d);
         });
+        EXPECT_EQ(RefusedDevice::opens, 0) << "turning the sound off played the end clip";
         EXPECT_FALSE(ThePlayer().animation.sounding);
         EXPECT_EQ(OpensWhilePlaying(), 0);
         Finish();
@@ -276,7 +286,14 @@ TEST_F(PlayerSettingsTest, SoundOffOpensNoDeviceAndTheDialogSwitchesItWhilePlayi
     }
 }
 
-TEST_F(PlayerSettingsTest, ADragMovesTheWindowAndItsPlaceIsKeptForTheNextStart) {
+// Drags the animation window with the left button's messages from 5, 5 by `dx`, `dy`.
+void DragBy(HWND animation, int dx, int dy) {
+    SendMessageA(animation, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 + dx, 5 + dy));
+    SendMessageA(animation, WM_LBUTTONUP, 0, MAKELPARAM(5 + dx, 5 + dy));
+}
+
+TEST_F(PlayerSettingsTest, ADragMovesTheWindowForThisRunAndWritesNothing) {
     Start(good_);
     const HWND animation = Animation();
     ASSERT_NE(animation, nullptr);
@@ -291,33 +308,107 @@ TEST_F(PlayerSettingsTest, ADragMovesTheWindowAndItsPlaceIsKeptForTheNextStart) 
     SendMessageA(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(45, 25));  // 40 more right, 20 more down
     EXPECT_EQ(Rect(animation).left, 100);
     EXPECT_EQ(Rect(animation).top, 50);
-    EXPECT_FALSE(ini_.Contents().has_value()) << "written before the drag ended";
     SendMessageA(animation, WM_LBUTTONUP, 0, MAKELPARAM(45, 25));
     EXPECT_NE(GetCapture(), animation);
-    EXPECT_EQ(PlayerSection(), (Entries{"PLACE=DRAGGED", "X=100", "Y=50"}));
+    EXPECT_FALSE(ini_.Contents().has_value()) << "a drag wrote the settings file";
     SendMessageA(animation, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));  // no button: no drag
     EXPECT_EQ(Rect(animation).left, 100);
 
-    // The dialog shows the dragged place; OK keeps it.
-    RunSettings(PressOk);
-    EXPECT_EQ(shown_.placeRadio, kDraggedRadio);
-    EXPECT_EQ(PlayerSection(), (Entries{"PLACE=DRAGGED", "X=100", "Y=50", "SCALE=AUTO", "SOUND=ON", "TOPMOST=OFF"}));
-
-    Finish();
-    ThePlayer() = Player{};
-    ThePlayer().instance = GetModuleHandleA(nullptr);
-    Start(good_);
+    // Another file in the same run stands where the drag left the last one.
+    Command(kStopCommand);
+    DialogCatcher catcher;
+    catcher.openAnswer = other_;
+    Command(kOpenCommand);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(Rect(Animation()).left, 100);
     EXPECT_EQ(Rect(Animation()).top, 50);
-}
+    EXPECT_FALSE(ini_.Contents().has_value());
 
-TEST_F(PlayerSettingsTest, ADraggedPlaceThatNoMonitorShowsFallsBackToTheCorner) {
-    ini_.Write("[Player]\r\nPLACE=DRAGGED\r\nX=-50000\r\nY=40\r\n");
+    // The next run stands where the player always stood.
+    NextRun();
     Start(good_);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(Rect(Animation()).left, 0);
     EXPECT_EQ(Rect(Animation()).top, 0);
+}
+
+TEST_F(PlayerSettingsTest, ChoosingTheDraggedPlaceKeepsWhereTheWindowStandsAndLaterDragsUpdateIt) {
+    ini_.Write("[Player]\r\nSCALE=2\r\n");
+    Start(good_);
+    const HWND animation = Animation();
+    ASSERT_NE(animation, nullptr);
+    DragBy(animation, 95, 45);  // to 95, 45
+    const std::string before = ini_.Contents().value_or("");
+    EXPECT_EQ(before, "[Player]\r\nSCALE=2\r\n");
+
+    // OK with another setting changed: the window stays where it was dragged, for this run.
+    RunSettings([](HWND d) {
+        Click(d, kTopmostCheck);
+        PressOk(d);
+    });
+    EXPECT_EQ(shown_.placeRadio, kTopLeftRadio);
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=SCREEN", "X=0", "Y=0", "TOPMOST=ON"}));
+    EXPECT_EQ(Rect(animation).left, 95);
+    EXPECT_EQ(Rect(animation).top, 45);
+
+    RunSettings([](HWND d) {
+        Click(d, kDraggedRadio);
+        PressOk(d);
+    });
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=DRAGGED", "X=95", "Y=45", "TOPMOST=ON"}));
+    EXPECT_EQ(Rect(animation).left, 95);
+
+    DragBy(animation, 40, 20);  // to 135, 65: kept now
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=DRAGGED", "X=135", "Y=65", "TOPMOST=ON"}));
+    NextRun();
+    Start(good_);
+    ASSERT_NE(Animation(), nullptr);
+    EXPECT_EQ(Rect(Animation()).left, 135);
+    EXPECT_EQ(Rect(Animation()).top, 65);
+
+    // A corner chosen anew takes the window there from where the drag left it.
+    DragBy(Animation(), 10, 10);
+    RunSettings([](HWND d) {
+        Click(d, kTopLeftRadio + 1);
+        PressOk(d);
+    });
+    EXPECT_EQ(Rect(Animation()).right, WorkArea().right);
+    EXPECT_EQ(Rect(Animation()).top, WorkArea().top);
+}
+
+TEST_F(PlayerSettingsTest, OkWithNothingChangedKeepsTheScreensCorner) {
+    Start(good_);
+    RunSettings(PressOk);
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=AUTO", "SOUND=ON", "PLACE=SCREEN", "X=0", "Y=0", "TOPMOST=OFF"}));
+    EXPECT_EQ(Rect(Animation()).left, 0);
+    EXPECT_EQ(Rect(Animation()).top, 0);
+    // Shown as the top left again, and OK once more leaves the file as it was.
+    const std::string written = ini_.Contents().value_or("");
+    RunSettings(PressOk);
+    EXPECT_EQ(shown_.placeRadio, kTopLeftRadio);
+    EXPECT_EQ(ini_.Contents().value_or(""), written);
+}
+
+TEST_F(PlayerSettingsTest, ADraggedPlaceKeepsAUsablePartOfTheWindowOnAMonitor) {
+    const RECT work = WorkArea();
+    const struct {
+        LONG x, y;  // the place in the file, for a window of 60 x 24
+        LONG left, top;  // where the window stands
+    } cases[] = {
+        {-50000, 40, work.left, 40},                                               // no monitor near
+        {work.right - 3, work.bottom - 3, work.right - 60, work.bottom - 24},     // 3 x 3 px in the corner
+        {work.right - 40, 10, work.right - 40, 10},                               // 40 px across: kept
+        {-20, -10, work.left, work.top},                                          // 14 px down: too little
+    };
+    for (const auto& c : cases) {
+        ini_.Write("[Player]\r\nSCALE=2\r\nPLACE=DRAGGED\r\nX=" + std::to_string(c.x) + "\r\nY=" +
+                   std::to_string(c.y) + "\r\n");
+        Start(good_);
+        ASSERT_NE(Animation(), nullptr);
+        EXPECT_EQ(Rect(Animation()).left, c.left) << c.x << ", " << c.y;
+        EXPECT_EQ(Rect(Animation()).top, c.top) << c.x << ", " << c.y;
+        NextRun();
+    }
 }
 
 TEST_F(PlayerSettingsTest, WithoutAFileTheDialogStillOpensAndOkAppliesLater) {
@@ -337,6 +428,64 @@ TEST_F(PlayerSettingsTest, WithoutAFileTheDialogStillOpensAndOkAppliesLater) {
     const RECT r = Rect(Animation());
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right - r.left, 60);
+}
+
+// The keys and their texts as KEY=text lines, in the order they are written.
+template <typename Texts>
+Entries Lines(const Texts& texts) {
+    Entries lines;
+    for (const auto& t : texts) lines.push_back(std::string(t.key) + "=" + t.text);
+    return lines;
+}
+
+// Under Wine each write of the profile functions writes the whole file anew (spaces around "=",
+// blank lines and comments go, in the other section too): each program's write must leave the
+// other's section readable with every value it had.
+TEST_F(PlayerSettingsTest, EachProgramsWriteLeavesTheOthersSectionReadable) {
+    const std::string spaced =
+        "; written by hand\r\n"
+        "[ScreenSaver]\r\n"
+        "FILENAME = C:\\Anime\\odori mix.flx\r\n"
+        "  WAITUSE=CUSTOM\r\n"
+        "\r\n"
+        "WAIT =-7\r\n"
+        "SOUND= OFF\r\n"
+        "FLOXING=4294967295\r\n"
+        "\r\n"
+        "[Player]\r\n"
+        "SCALE = 4\r\n"
+        "SOUND=OFF\r\n"
+        "PLACE =DRAGGED\r\n"
+        "X= -120\r\n"
+        "Y=77\r\n"
+        "TOPMOST=ON\r\n";
+    saver::SaverSettings saverBefore;
+    PlayerSettings playerBefore;
+    ini_.Write(spaced);
+    saver::LoadSaverSettings(saverBefore);
+    playerBefore = LoadPlayerSettings();
+    ASSERT_STREQ(saverBefore.fileName.data(), "C:\\Anime\\odori mix.flx");
+    ASSERT_EQ(saverBefore.wait, -7);
+    ASSERT_EQ(playerBefore.x, -120);
+
+    // The player's OK, with the scale changed.
+    Start(good_);
+    RunSettings([](HWND d) {
+        ChooseScale(d, 2);
+        PressOk(d);
+    });
+    saver::SaverSettings saverAfter;
+    saver::LoadSaverSettings(saverAfter);
+    EXPECT_EQ(Lines(saver::SettingsTexts(saverAfter)), Lines(saver::SettingsTexts(saverBefore))) << *ini_.Contents();
+    EXPECT_EQ(LoadPlayerSettings().scale, 2);
+
+    // The saver's write, with the figures changed.
+    ini_.Write(spaced);
+    saver::SaverSettings changed = saverBefore;
+    changed.figureCount = 9;
+    saver::SaveSaverSettings(changed);
+    const PlayerSettings playerAfter = LoadPlayerSettings();
+    EXPECT_EQ(Lines(PlayerSettingsTexts(playerAfter)), Lines(PlayerSettingsTexts(playerBefore))) << *ini_.Contents();
 }
 
 TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseIt) {
