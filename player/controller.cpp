@@ -184,7 +184,7 @@ LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 case kStopCommand: if (!busy) Stop(player); return 0;
                 // The dialog's OK rearranges the window and may restart its sound.
                 case kSettingsCommand: if (!busy) RunPlayerSettingsDialog(player.instance, window); return 0;
-                case kHelpCommand: ui::ShowAbout(window); return 0;
+                case kHelpCommand: RunAboutBox(player.instance, window); return 0;
             }
             break;
         case WM_DROPFILES:

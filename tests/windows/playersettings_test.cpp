@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "player/settings_win32.h"
+#include "player/aboutboxids.h"
 #include "player/settingsdialog.h"
 #include "saver/settings_win32.h"
 #include "tests/windows/dialogcatcher.h"
 #include "tests/windows/playerfixture.h"
 #include "tests/windows/refuseddevice.h"
 #include "tests/windows/saverini.h"
+#include "winui/boxes_win32.h"
 #include "winui/texts.h"
 
 namespace floxa::player {
@@ -84,18 +86,25 @@ protected:
 
     // Chooses 設定 in the icon's menu and, once the dialog is up, runs `script` on it from inside
     // its own loop. A dialog the script leaves open is cancelled after a while, so that a fault
-    // cannot hang the test. Returns what the dialog ended with.
-    LRESULT RunSettings(std::function<void(HWND)> script) {
+    // cannot hang the test. Returns whether the dialog came up.
+    bool RunSettings(std::function<void(HWND)> script) { return RunDialog(kSettingsCommand, kScaleCombo, script); }
+
+    // The same for ﾍﾙﾌﾟ's about box.
+    bool RunAbout(std::function<void(HWND)> script) { return RunDialog(kHelpCommand, PLAYER_ABOUT_ICON, script); }
+
+    // Chooses `command` and runs `script` on the dialog that comes up with a control `marker`.
+    bool RunDialog(UINT command, int marker, std::function<void(HWND)> script) {
         script_ = std::move(script);
+        marker_ = marker;
         found_ = nullptr;
         const UINT_PTR look = SetTimer(nullptr, 0, 10, Look);
         const UINT_PTR giveUp = SetTimer(nullptr, 0, kGiveUpMs, GiveUp);
         current_ = this;
-        Command(kSettingsCommand);
+        Command(command);
         current_ = nullptr;
         KillTimer(nullptr, look);
         KillTimer(nullptr, giveUp);
-        EXPECT_NE(found_, nullptr) << "the settings dialog never came up";
+        EXPECT_NE(found_, nullptr) << "the dialog never came up";
         return found_ != nullptr;
     }
 
@@ -120,7 +129,7 @@ protected:
 
 private:
     static BOOL CALLBACK Visit(HWND window, LPARAM) {
-        if (IsWindowVisible(window) && GetDlgItem(window, kScaleCombo) != nullptr) current_->found_ = window;
+        if (IsWindowVisible(window) && GetDlgItem(window, current_->marker_) != nullptr) current_->found_ = window;
         return TRUE;
     }
     static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD) {
@@ -129,7 +138,7 @@ private:
         if (current_->found_ != nullptr) {
             KillTimer(nullptr, id);
             const HWND dialog = current_->found_;
-            current_->shown_ = ReadControls(dialog);
+            if (current_->marker_ == kScaleCombo) current_->shown_ = ReadControls(dialog);
             current_->script_(dialog);
         }
     }
@@ -146,6 +155,7 @@ protected:
 private:
     std::function<void(HWND)> script_;
     HWND found_ = nullptr;
+    int marker_ = 0;
     static inline PlayerSettingsTest* current_ = nullptr;
 };
 
@@ -488,18 +498,177 @@ TEST_F(PlayerSettingsTest, EachProgramsWriteLeavesTheOthersSectionReadable) {
     EXPECT_EQ(Lines(PlayerSettingsTexts(playerAfter)), Lines(PlayerSettingsTexts(playerBefore))) << *ini_.Contents();
 }
 
-TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseIt) {
+// A dialog's control as the user sees it.
+struct Control {
+    HWND window;
+    std::wstring kind;  // the class: Button, Static, ComboBox
+    LONG style;
+    RECT rect;  // on the screen
+    std::wstring text;
+    int id;
+};
+
+std::vector<Control> Controls(HWND dialog) {
+    std::vector<Control> controls;
+    for (HWND w = GetWindow(dialog, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(w)) continue;
+        Control c{w, {}, GetWindowLongW(w, GWL_STYLE), Rect(w), {}, GetDlgCtrlID(w)};
+        wchar_t text[256] = {};
+        GetClassNameW(w, text, 256);
+        c.kind = text;
+        GetWindowTextW(w, text, 256);
+        c.text = text;
+        controls.push_back(c);
+    }
+    return controls;
+}
+
+// The width `text` takes on one line in `control`'s font, the & of a mnemonic taken out unless
+// the control shows it.
+int TextWidth(HWND control, const std::wstring& text, bool prefix) {
+    HDC dc = GetDC(control);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | (prefix ? 0 : DT_NOPREFIX));
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return r.right - r.left;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    RECT both;
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+bool IsGroup(const Control& c) { return c.kind == L"Button" && (c.style & BS_TYPEMASK) == BS_GROUPBOX; }
+
+// Laid out as a Windows dialog is: every text on one line in its control, nothing cut, no control
+// over another but inside a group box wholly or not at all, all within the dialog, and the dialog
+// in the middle of its owner's monitor's work area.
+void ExpectLaidOut(HWND dialog) {
+    const std::vector<Control> controls = Controls(dialog);
+    ASSERT_FALSE(controls.empty());
+    RECT client;
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int checkBox = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    for (const Control& c : controls) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in a " << testing::PrintToString(c.kind));
+        const int width = c.rect.right - c.rect.left;
+        EXPECT_TRUE(Inside(c.rect, client)) << "outside the dialog";
+        if (c.kind == L"Static" && (c.style & SS_TYPEMASK) != SS_ICON) {
+            const bool prefix = (c.style & SS_NOPREFIX) == 0;
+            EXPECT_LE(TextWidth(c.window, c.text, prefix), width) << "wraps or is cut";
+            if (!prefix) EXPECT_EQ(c.text.find(L'&'), std::wstring::npos) << "shows an &";
+        } else if (c.kind == L"Button") {
+            const LONG type = c.style & BS_TYPEMASK;
+            const bool box = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
+                             type == BS_RADIOBUTTON;
+            const int margin = box ? checkBox : IsGroup(c) ? 16 : 8;
+            EXPECT_LE(TextWidth(c.window, c.text, true) + margin, width) << "cut";
+        } else if (c.kind == L"ComboBox") {
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            ASSERT_TRUE(GetComboBoxInfo(c.window, &info));
+            const LRESULT count = SendMessageW(c.window, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                wchar_t item[256] = {};
+                SendMessageW(c.window, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+                EXPECT_LE(TextWidth(c.window, item, false), info.rcItem.right - info.rcItem.left)
+                    << "item " << testing::PrintToString(std::wstring(item)) << " is cut";
+            }
+        }
+        for (const Control& other : controls) {
+            if (other.window == c.window || IsGroup(c)) continue;
+            if (IsGroup(other)) {
+                EXPECT_TRUE(Inside(c.rect, other.rect) || !Overlap(c.rect, other.rect))
+                    << "half inside the group " << testing::PrintToString(other.text);
+            } else {
+                EXPECT_FALSE(Overlap(c.rect, other.rect)) << "over " << testing::PrintToString(other.text);
+            }
+        }
+    }
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(GetWindow(dialog, GW_OWNER), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT d = Rect(dialog);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((d.left + d.right) - (work.left + work.right)), 2) << "not centred across";
+    EXPECT_LE(std::abs((d.top + d.bottom) - (work.top + work.bottom)), 2) << "not centred down";
+}
+
+const Control* Find(const std::vector<Control>& controls, HWND window) {
+    for (const Control& c : controls) {
+        if (c.window == window) return &c;
+    }
+    return nullptr;
+}
+
+TEST_F(PlayerSettingsTest, TheSettingsDialogIsLaidOutAsAWindowsDialog) {
     Start(good_);
-    DialogCatcher catcher;
-    Command(kHelpCommand);
-    ASSERT_EQ(catcher.boxes.size(), 1u);
-    const CaughtBox& box = catcher.boxes[0];
-    EXPECT_EQ(box.owner, controller_);
-    EXPECT_NE(box.caption.find(L"FLOXA for WIN32"), std::wstring::npos);
+    RunSettings([](HWND d) {
+        ExpectLaidOut(d);
+        // "Always on top" is no place: it stands apart from the group of places.
+        const std::vector<Control> controls = Controls(d);
+        const Control* topmost = Find(controls, GetDlgItem(d, kTopmostCheck));
+        const Control* dragged = Find(controls, GetDlgItem(d, kDraggedRadio));
+        ASSERT_TRUE(topmost && dragged);
+        for (const Control& c : controls) {
+            if (!IsGroup(c)) continue;
+            EXPECT_TRUE(Inside(dragged->rect, c.rect));
+            EXPECT_FALSE(Overlap(topmost->rect, c.rect)) << "always on top is in the group of places";
+        }
+        Click(d, IDCANCEL);
+    });
+}
+
+TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseItInAnAboutBox) {
+    Start(good_);
+    HWND owner = nullptr;
+    bool counted = false;
+    std::wstring caption, all;
+    std::vector<Control> controls;
+    RunAbout([&](HWND d) {
+        ExpectLaidOut(d);
+        owner = GetWindow(d, GW_OWNER);
+        counted = ui::BoxIsUp();
+        wchar_t text[256] = {};
+        GetWindowTextW(d, text, 256);
+        caption = text;
+        controls = Controls(d);
+        for (const Control& c : controls) all += c.text + L"\n";
+        HICON icon = reinterpret_cast<HICON>(SendDlgItemMessageW(d, PLAYER_ABOUT_ICON, STM_GETICON, 0, 0));
+        EXPECT_NE(icon, nullptr) << "no icon";
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(owner, controller_);
+    EXPECT_TRUE(counted) << "the about box does not count as a box";
+    EXPECT_NE(caption.find(L"FLOXA for WIN32"), std::wstring::npos);
     for (const wchar_t* part : {L"0.99.0.1", ui::kOpenItem, ui::kDanceItem, ui::kStopItem, ui::kSettingsItem,
                                 ui::kHelpItem, L"ドロップ", L"ドラッグ"}) {
-        EXPECT_NE(box.text.find(part), std::wstring::npos) << "no " << std::string(part, part + wcslen(part)).size();
+        EXPECT_NE(all.find(part), std::wstring::npos) << testing::PrintToString(std::wstring(part));
     }
+    // The menu's items in one column and what each does in the next, with no tab to line them up.
+    EXPECT_EQ(all.find(L'\t'), std::wstring::npos);
+    std::vector<LONG> names, explanations;
+    for (const int id : {PLAYER_ABOUT_OPEN_ITEM, PLAYER_ABOUT_DANCE_ITEM, PLAYER_ABOUT_STOP_ITEM,
+                         PLAYER_ABOUT_SETTINGS_ITEM, PLAYER_ABOUT_HELP_ITEM}) {
+        const Control* name = nullptr;
+        for (const Control& c : controls) {
+            if (c.id == id) name = &c;
+        }
+        ASSERT_NE(name, nullptr);
+        names.push_back(name->rect.left);
+        for (const Control& c : controls) {
+            if (c.rect.top == name->rect.top && c.rect.left > name->rect.right) explanations.push_back(c.rect.left);
+        }
+    }
+    ASSERT_EQ(explanations.size(), names.size()) << "an item without its explanation beside it";
+    EXPECT_EQ(std::count(names.begin(), names.end(), names[0]), 5);
+    EXPECT_EQ(std::count(explanations.begin(), explanations.end(), explanations[0]), 5);
     EXPECT_NE(Animation(), nullptr) << "the about box leaves the animation playing";
 }
 
@@ -531,15 +700,17 @@ TEST_F(PlayerSettingsTest, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
     });
     EXPECT_TRUE(unicode);
     const std::vector<std::wstring> expected = {
-        L"FLOXA for WIN32 設定", L"音を鳴らす", L"左上", L"右上", L"左下", L"右下", L"最後にドラッグした位置",
+        L"FLOXA for WIN32 Settings", L"音を鳴らす", L"左上", L"右上", L"左下", L"右下", L"最後にドラッグした位置",
         L"常に手前に表示する",   L"OK",        L"ｷｬﾝｾﾙ", ui::kAutomaticScaleItem, L"1 倍", L"8 倍"};
     EXPECT_EQ(texts, expected);
 
-    DialogCatcher catcher;
-    Command(kHelpCommand);
-    ASSERT_EQ(catcher.boxes.size(), 1u);
-    EXPECT_EQ(catcher.boxes[0].caption, ui::kAboutCaption);
-    EXPECT_EQ(catcher.boxes[0].text, ui::kAboutText);
+    std::vector<std::wstring> about;
+    RunAbout([&](HWND d) {
+        for (const Control& c : Controls(d)) about.push_back(c.text);
+        Click(d, IDOK);
+    });
+    EXPECT_NE(std::find(about.begin(), about.end(), ui::kOpenItem), about.end());
+    EXPECT_NE(std::find(about.begin(), about.end(), L"アイコンを閉じるとプログラムが終わります。"), about.end());
 }
 
 }  // namespace
