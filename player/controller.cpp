@@ -9,6 +9,7 @@
 #include "player/settings_win32.h"
 #include "player/settingsdialog.h"
 #include "winui/boxes_win32.h"
+#include "winui/messageloop_win32.h"
 #include "winui/filedialog_win32.h"
 #include "winui/latecall_win32.h"
 #include "winui/texts.h"
@@ -213,14 +214,7 @@ int RunPlayer(HINSTANCE instance, const wchar_t* commandLine) {
     if (window == nullptr) return 0;
     ShowWindow(window, SW_SHOWMINIMIZED);
     UpdateWindow(window);
-    MSG msg{};  // its wParam is the exit code, 0 also when the very first GetMessageA fails
-    // GetMessageA gives -1 on failure; the loop stops then too, where a test for non-zero would
-    // spin on the failing call for ever.
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return ui::RunMessageLoop();
 }
 
 }  // namespace floxa::player
