@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "anim/scale.h"
 #include "player/player.h"
@@ -85,11 +87,12 @@ void Arrange(Player& player, HWND window, HWND layer, UINT flags) {
 
 HWND Layer(const Player& player, HWND otherwise) { return player.settings.topmost ? HWND_TOPMOST : otherwise; }
 
-void StartSound(Player& player, HWND window) {
+// `file` is read only while the clips are decoded.
+void StartSound(Player& player, HWND window, std::span<const std::uint8_t> file) {
     PlayerAnimation& a = player.animation;
     a.sounding = player.settings.sound;
     if (a.sounding) {
-        StartWindowSound(a.sound, window, player.adpcm, a.display.header, FileBytes(player.file));
+        StartWindowSound(a.sound, window, player.adpcm, a.display.header, file);
     } else {
         SilenceWindowSound(a.sound);  // no device is opened at all
     }
@@ -98,8 +101,13 @@ void StartSound(Player& player, HWND window) {
 LRESULT Create(Player& player, HWND window) {
     PlayerAnimation& a = player.animation;
     a = PlayerAnimation{};
-    const std::span<const std::uint8_t> file = FileBytes(player.file);
-    const auto header = ParseAnimationHeader(file);
+    // Creation reads the file from a copy, as the saver's does: a box may hold it up (the device's)
+    // while the file is cut short, and the view would then fault where the file has gone. One that
+    // already was is refused like a wrong header.
+    std::vector<std::uint8_t> copy;
+    const auto bytes = GuardedFileBytes(player.file, copy);
+    const std::span<const std::uint8_t> file = bytes.value_or(std::span<const std::uint8_t>{});
+    const auto header = bytes ? ParseAnimationHeader(file) : std::nullopt;
     if (!header) {
         // Refused: nothing is built or shown. Failing the creation destroys the window and tells
         // the controller that no animation window exists.
@@ -108,7 +116,7 @@ LRESULT Create(Player& player, HWND window) {
     }
     a.display.header = *header;  // Arrange sizes by it; the display's preparation sets it again
     Arrange(player, window, Layer(player, HWND_BOTTOM), 0);
-    StartSound(player, window);
+    StartSound(player, window, file);
     PrepareAnimationDisplay(a.display, *header, file);
 
     Repaint(window);
@@ -227,7 +235,9 @@ void ApplyPlayerSettings(Player& player) {
         // Off is silence at once: what plays is cut off and the end clip, which stopping plays,
         // is not. On starts from the start clip, as opening does.
         CutWindowSound(a.sound);
-        StartSound(player, window);
+        std::vector<std::uint8_t> copy;
+        const auto bytes = GuardedFileBytes(player.file, copy);
+        StartSound(player, window, bytes.value_or(std::span<const std::uint8_t>{}));
     }
     Repaint(window);
     UpdateWindow(window);

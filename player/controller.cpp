@@ -138,6 +138,15 @@ void Drop(Player& player, HDROP drop) {
     }
     Shell().queryFile(drop, 0, player.currentFileName, kFileNameSize);
     FinishDrop(drop);
+    // Wine makes the files of a Linux drop whose lines end in a bare line feed one name with the
+    // line breaks inside it (and a single file one name with a line feed at its end). No Windows
+    // file name holds a control character, so the first file's name ends at the first one.
+    for (wchar_t* c = player.currentFileName; *c != L'\0'; ++c) {
+        if (*c < L' ') {
+            *c = L'\0';
+            break;
+        }
+    }
     OpenAnotherFile(player, ui::kFileMissing);
 }
 
