@@ -66,6 +66,30 @@ def null_sink(name):
         subprocess.run(["pactl", "unload-module", module], capture_output=True)
 
 
+# The sound server's own niceness, which PulseAudio takes where it may.
+SOUND_NICENESS = -11
+
+
+@contextlib.contextmanager
+def sound_precedence():
+    """Windows runs its wave mapper's thread above busy programs of normal priority; Wine passes
+    Linux none of its threads' priorities. So the compilers of parallel builds beside a test starve
+    the sound thread of the program it records, and the recorder: the first tenth of a start clip
+    stuttered in one recording in three beside four builds of this project. Where the test may
+    raise priorities (as root), what it starts inside the block runs at the sound server's own
+    niceness, the precedence Windows gives its sound; elsewhere nothing changes."""
+    before = os.getpriority(os.PRIO_PROCESS, 0)
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, min(before, SOUND_NICENESS))
+    except PermissionError:
+        yield
+        return
+    try:
+        yield
+    finally:
+        os.setpriority(os.PRIO_PROCESS, 0, before)
+
+
 @contextlib.contextmanager
 def recording(sink):
     """Records the sink's monitor as 16-bit mono; yields a callable that returns the samples once
@@ -73,7 +97,14 @@ def recording(sink):
 
     A silent stream plays into the sink throughout, so that the sink runs and its monitor delivers
     in real time even while the program plays nothing; and the recording counts as started only
-    once data arrive, which can take a second or more after the recorder connects."""
+    once data arrive, which can take a second or more after the recorder connects. The recorder,
+    and every program started inside the block, runs with the sound's precedence (see
+    sound_precedence)."""
+    with sound_precedence():
+        yield from _recording(sink)
+
+
+def _recording(sink):
     stream_format = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=20"]
     zeros = open("/dev/zero", "rb")
     keeper = subprocess.Popen(["pacat", "--playback", "-d", sink, *stream_format], stdin=zeros)

@@ -28,7 +28,9 @@ class BusyMachine:
 
     def __enter__(self):
         cores = len(os.sched_getaffinity(0)) or 2  # the cores this test may run on
-        self.spinners = [subprocess.Popen(["nice", "-n", "19", "sh", "-c", "while :; do :; done"])
+        # Niceness 19 whatever the test's own, which a recording raises.
+        self.spinners = [subprocess.Popen(["sh", "-c", "while :; do :; done"],
+                                          preexec_fn=lambda: os.setpriority(os.PRIO_PROCESS, 0, 19))
                          for _ in range(cores)]
         return self
 

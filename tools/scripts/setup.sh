@@ -16,6 +16,8 @@ packages=(
   libxinerama1:i386
   xvfb x11-utils x11-apps xdotool imagemagick
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
+  # The benchmarks decode speech that espeak-ng says, through our encoder.
+  espeak-ng
   fonts-ipafont fonts-noto-cjk
   # Marlett (caption buttons, menu marks) and Tahoma, the fonts Wine draws its own parts with,
   # which wine merely recommends; and a Japanese locale for the tests under code page 932.
