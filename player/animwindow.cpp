@@ -210,7 +210,7 @@ void EndDrag(Player& player, HWND window) {
     if (player.settings.place != Place::Dragged) return;
     player.settings.x = r.left;
     player.settings.y = r.top;
-    SaveDraggedPlace(r.left, r.top);
+    SaveDraggedPlace(player.settings);
 }
 
 // Also runs for a window that refused its file, which built nothing: then it releases nothing and

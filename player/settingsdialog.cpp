@@ -13,9 +13,9 @@ namespace {
 bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
 
 // The radios in the order of Place from TopLeft on; the screen's corner shows as the top left.
-int PlaceRadio(Place place) {
+int PlaceRadio(std::int32_t place) {
     if (place == Place::Screen) return kTopLeftRadio;
-    return kTopLeftRadio + static_cast<int>(place) - static_cast<int>(Place::TopLeft);
+    return kTopLeftRadio + place - Place::TopLeft;
 }
 
 void ShowSettings(HWND dialog, const PlayerSettings& settings) {
@@ -33,7 +33,7 @@ void ShowSettings(HWND dialog, const PlayerSettings& settings) {
     CheckDlgButton(dialog, kTopmostCheck, settings.topmost ? BST_CHECKED : BST_UNCHECKED);
 }
 
-Place RadioPlace(int radio) { return static_cast<Place>(static_cast<int>(Place::TopLeft) + radio - kTopLeftRadio); }
+std::int32_t RadioPlace(int radio) { return Place::TopLeft + radio - kTopLeftRadio; }
 
 // The controls over what the player holds. A place radio that is still the one the dialog opened
 // with changes nothing, so that OK leaves the screen's corner, which shows as the top left, as it

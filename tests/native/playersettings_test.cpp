@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <iterator>
 #include <vector>
 
 namespace floxa::player {
@@ -21,13 +22,17 @@ struct Entry {
 // Reads the entries as the program reads the file: every key in its order, "" for a missing one.
 PlayerSettings Read(const std::vector<Entry>& entries) {
     PlayerSettings settings;
-    for (const PlayerSettingText& key : PlayerSettingsTexts(PlayerSettings{})) {
+    std::uint32_t taken = 0;
+    for (std::size_t i = 0; i < std::size(kPlayerSettingKeys); ++i) {
+        const PlayerSettingKey& key = kPlayerSettingKeys[i];
         std::string_view text;
         for (const Entry& e : entries) {
             if (std::string_view(e.key) == key.key) text = e.text;
         }
-        ReadPlayerSetting(settings, key.key, text);
+        settings.*key.field = key.missingValue;
+        if (settings::ReadSetting(settings, key, text)) taken |= 1u << i;
     }
+    SettleDraggedPlace(settings, taken);
     return settings;
 }
 
@@ -122,16 +127,23 @@ TEST(PlayerSettingsText, WhatIsWrittenReadsBackAsItWas) {
 }
 
 TEST(PlayerSettingsText, ADragWritesOnlyThePlaceAndItsNumbers) {
-    const auto texts = DraggedPlaceTexts(-5, 300);
+    PlayerSettings dragged;
+    dragged.scale = 3;
+    dragged.place = Place::Dragged;
+    dragged.x = -5;
+    dragged.y = 300;
     std::vector<Entry> entries;
-    for (const auto& t : texts) entries.push_back({t.key, t.text});
-    entries.push_back({kScaleKey, "3"});
+    std::vector<std::string> texts;
+    for (const PlayerSettingKey& key : kDraggedPlaceKeys) texts.push_back(settings::WrittenText(dragged, key));
+    ASSERT_EQ(texts.size(), 3u);
+    for (std::size_t i = 0; i < texts.size(); ++i) entries.push_back({kDraggedPlaceKeys[i].key, texts[i]});
+    EXPECT_EQ(entries[0].key, std::string_view(kPlaceKey));
+    entries.push_back({kScaleKey, "4"});
     const PlayerSettings s = Read(entries);
     EXPECT_EQ(s.place, Place::Dragged);
     EXPECT_EQ(s.x, -5);
     EXPECT_EQ(s.y, 300);
-    EXPECT_EQ(s.scale, 3);
-    EXPECT_EQ(texts.size(), 3u);
+    EXPECT_EQ(s.scale, 4);
 }
 
 TEST(PlayerSettingsScale, TheChosenFactorWinsOverTheMonitors) {
@@ -149,7 +161,7 @@ TEST(PlayerSettingsScale, TheChosenFactorWinsOverTheMonitors) {
 TEST(PlayerSettingsPlace, EachPlacePutsTheWindowInItsCorner) {
     const PlaceRect work{0, 40, 1024, 728};  // a taskbar above and below
     const struct {
-        Place place;
+        std::int32_t place;
         PlacePoint expected;
     } cases[] = {{Place::Screen, {0, 0}},         {Place::TopLeft, {0, 40}},       {Place::TopRight, {964, 40}},
                  {Place::BottomLeft, {0, 708}},   {Place::BottomRight, {964, 708}}, {Place::Dragged, {-30, 500}}};

@@ -562,7 +562,9 @@ void ExpectLaidOut(HWND dialog) {
         if (c.kind == L"Static" && (c.style & SS_TYPEMASK) != SS_ICON) {
             const bool prefix = (c.style & SS_NOPREFIX) == 0;
             EXPECT_LE(TextWidth(c.window, c.text, prefix), width) << "wraps or is cut";
-            if (!prefix) EXPECT_EQ(c.text.find(L'&'), std::wstring::npos) << "shows an &";
+            if (!prefix) {
+                EXPECT_EQ(c.text.find(L'&'), std::wstring::npos) << "shows an &";
+            }
         } else if (c.kind == L"Button") {
             const LONG type = c.style & BS_TYPEMASK;
             const bool box = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
