@@ -110,6 +110,19 @@ for gif in art gifsicle ffmpeg palette; do
 done
 echo "flxtool's GIF is $(( $(stat -c %s "$work/art.gif") * 1000 / $(stat -c %s "$work/gifsicle.gif") )) / 1000 of gifsicle -O3's"
 
+# The demo's GIF at scale 4, one round of its loop, beside what ImageMagick's -layers optimize and
+# ffmpeg's palettegen make of the same pictures and gifsicle -O3 of ours.
+demo="$native/demo/demo.flx"
+[ -f "$demo" ] || { echo "bench.sh: $demo is not built (build the native preset first)" >&2; exit 77; }
+$tool export "$demo" --gif "$work/demo.gif" --scale 4 -q
+convert "$work/demo.gif" -coalesce -layers optimize "$work/demo-magick.gif"
+ffmpeg -v error -y -i "$work/demo.gif" -vf "split[a][b];[a]palettegen[p];[b][p]paletteuse" "$work/demo-palette.gif"
+gifsicle -O3 "$work/demo.gif" -o "$work/demo-gifsicle.gif"
+for gif in demo demo-magick demo-palette demo-gifsicle; do
+  printf '%-17s %8d bytes\n' "$gif.gif" "$(stat -c %s "$work/$gif.gif")"
+done
+echo "the demo's GIF at scale 4 is $(( $(stat -c %s "$work/demo.gif") * 1000 / $(stat -c %s "$work/demo-magick.gif") )) / 1000 of ImageMagick's -layers optimize"
+
 # Frame and clip decoding in the 32-bit Windows build under Wine, each beside msvcrt's memcpy in
 # the same process, alternated round by round (Google Benchmark is not built for mingw: the
 # programs time themselves).

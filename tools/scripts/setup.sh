@@ -28,8 +28,8 @@ packages=(
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
-  # The exported videos are checked as a browser shows them.
-  chromium
+  # The exported videos and GIFs are checked as two browsers show them.
+  chromium firefox-esr
   # flxtool play and the XScreenSaver hack on Linux: SDL2 for the window and the sound, Xlib with
   # Xinerama for the hack's window and monitors, and the real XScreenSaver to test the hack in.
   libsdl2-dev libx11-dev libxinerama-dev xscreensaver
