@@ -347,9 +347,7 @@ class FilesDroppedFromALinuxFileManager(unittest.TestCase):
         cls.dir = e2e.temporary_folder("floxa_drops_")
         made, sizes = {}, {}
         for kind in ("player", "other"):
-            made[kind] = os.path.join(cls.dir, f"{kind}.flx")
-            done = TOOLS.run("makefixture.exe", kind, made[kind])
-            assert done.returncode == 0, done.stderr
+            made[kind] = TOOLS.fixture(kind, cls.dir)
             with open(made[kind], "rb") as f:
                 header = f.read(14)
             sizes[kind] = (int.from_bytes(header[10:12], "big"), int.from_bytes(header[12:14], "big"))

@@ -4,9 +4,7 @@ after Notepad is clicked, and a drag moves it where the manager has framed it. P
 back from the X display."""
 
 import os
-import shutil
 import subprocess
-import sys
 import time
 import unittest
 
@@ -47,12 +45,8 @@ class PlayerUnderAWindowManager(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = e2e.temporary_folder("floxa_player_wm_")
-        cls.flx = os.path.join(cls.dir, "player.flx")
-        store = os.path.join(cls.dir, "store.raw")
-        for args in (("makefixture.exe", "player", cls.flx), ("flxtool.exe", "frames", cls.flx, "--raw", store)):
-            done = TOOLS.run(*args)
-            assert done.returncode == 0, (args, done.stderr)
-        _, _, cls.frames = e2e.read_animation(cls.flx, store)
+        cls.flx = TOOLS.fixture("player", cls.dir)
+        _, _, cls.frames = TOOLS.frames(cls.flx)
         cls.prefix = TOOLS.prefix("wmprefix.sh")
         cls.env = dict(os.environ, WINEPREFIX=cls.prefix)
         ini = os.path.join(cls.prefix, "drive_c", "windows", "FLOXA.INI")
@@ -158,5 +152,4 @@ class PlayerUnderAWindowManager(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())
