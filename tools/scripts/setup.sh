@@ -15,6 +15,8 @@ packages=(
   # which wine32 merely recommends.
   libxinerama1:i386
   xvfb x11-utils x11-apps xdotool imagemagick
+  # A window manager on the Xvfb, for the player's tests under one.
+  openbox
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
   # The benchmarks decode speech that espeak-ng says, through our encoder.
   espeak-ng
