@@ -30,4 +30,10 @@ void EndWindowSound(WindowSound& sound) {
     ResetSoundProgram(sound.program);  // nothing left to play: a second call does nothing
 }
 
+void CutWindowSound(WindowSound& sound) {
+    if (sound.program.voiceOpen) sound.device.StopVoice();
+    sound.device.FreeClips();
+    ResetSoundProgram(sound.program);
+}
+
 }  // namespace floxa

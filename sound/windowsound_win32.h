@@ -42,4 +42,8 @@ void HandleWindowWaveDone(WindowSound& sound);
 // afterwards the sound is silent, so a second call does nothing.
 void EndWindowSound(WindowSound& sound);
 
+// Cuts off what plays and frees every clip at once, without the end clip: for a user who turns
+// the sound off and wants silence now. Afterwards the sound is silent, as after EndWindowSound.
+void CutWindowSound(WindowSound& sound);
+
 }  // namespace floxa

@@ -281,7 +281,7 @@ TEST_F(Conventions, HelpIsTheSameHoweverAskedWithALineForEachOption) {
         {"frames", {"-o, --output, --raw OUT", "--png DIR", "--scale N", "--force", "-q, --quiet"}},
         {"sheet", {"-o, --output OUT.png", "--scale N", "-q, --quiet"}},
         {"sound", {"-o, --output, --out DIR", "--device-accepts RATE,...", "--raw", "-q, --quiet"}},
-        {"pack", {"-o, --output OUT.flx", "--sequence", "--loop-start N", "--wait N", "--fps N", "--delay MS", "--sheet WxH",
+        {"pack", {"-o, --output OUT.flx", "--sequence", "--loop-start N", "--wait N", "--fps N", "--delay MS", "--sheet WxH", "--loop-tag T",
                   "--start-sound", "--loop-sound", "--end-sound", "--format", "--dither", "-q, --quiet"}},
         {"export", {"-o, --output OUT", "--gif OUT.gif", "--video", "--html", "--scale N", "--seconds N", "-q, --quiet"}},
         {"play", {"--scale N", "--seconds N", "--mute"}},

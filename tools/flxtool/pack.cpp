@@ -22,10 +22,12 @@ extern const std::string_view kPackUsage =
     "             [--wait N | --fps N | --delay MS] [--start-sound A.wav] [--loop-sound B.wav]\n"
     "             [--end-sound C.wav] [--format 4|8] [--dither] [-q]\n"
     "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
+    "flxtool pack -o OUT.flx SHEET.json | SPRITE.aseprite [--loop-tag T] [...]\n"
     "flxtool pack OUT.flx FRAME.png... [...]\n"
     "                             make an animation file from PNG frames (or one animated GIF,\n"
-    "                             or a sprite sheet of W x H frames) and sound files; OUT ends\n"
-    "                             in .flx and is no input, nor a file of another kind\n";
+    "                             a sprite sheet of W x H frames, an editor's exported data and\n"
+    "                             sheet, or an Aseprite file) and sound files; OUT ends in .flx\n"
+    "                             and is no input, nor a file of another kind\n";
 
 namespace {
 
@@ -98,6 +100,8 @@ int Pack(Invocation& invocation) {
         {"--sheet", true, [&](std::string_view size) { return ParseFrameSize(size, options.sheetWidth, options.sheetHeight); },
          "a sheet's frames are WxH, each side a whole number above 0, such as 16x16", "WxH",
          "the one picture is a sprite sheet of W x H frames"},
+        {"--loop-tag", true, [&](std::string_view name) { options.loopTag = name; return !name.empty(); },
+         "names one of the sprite sheet data's tags", "T", "the editor's tag that loops (default: the one named loop)"},
         {kSoundOptions[0], true, sound(0), "names a sound file", "A.wav", "the clip played once at the start"},
         {kSoundOptions[1], true, sound(1), "names a sound file", "B.wav", "the clip looped while it shows"},
         {kSoundOptions[2], true, sound(2), "names a sound file", "C.wav", "the clip played at the end"},
