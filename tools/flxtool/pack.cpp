@@ -79,7 +79,7 @@ int Pack(Invocation& invocation) {
         {"--wait", true, [&](std::string_view n) {
              timings.push_back("--wait");
              return ParseNumber(n, 65535, options.wait);
-         }, "the wait is a whole number of 17 ms from 0 to 65535", "N", "a frame stays N x 17 ms (default 10, or a GIF's own delays)"},
+         }, "the wait is a whole number of 17 ms from 0 to 65535", "N", "a frame stays N x 17 ms (default 10, or the pictures' own times)"},
         {"--fps", true, [&](std::string_view n) {
              double fps = 0;
              timings.push_back("--fps");
