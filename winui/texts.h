@@ -4,6 +4,8 @@
 // texts live in its resource template.
 #pragma once
 
+#include "floxa/version.h"
+
 namespace floxa::ui {
 
 // The player's system-menu items.
@@ -20,7 +22,7 @@ inline constexpr wchar_t kScaleItemUnit[] = L" 倍";  // after the factor's digi
 // The player's about box.
 inline constexpr wchar_t kAboutCaption[] = L"FLOXA for WIN32 について";
 inline constexpr wchar_t kAboutText[] =
-    L"FLOXA for WIN32  バージョン 0.99.0.1\n"
+    L"FLOXA for WIN32  バージョン " FLOXA_VERSION_TEXT L"\n"
     L"\n"
     L"FLOXAファイル (.flx) のアニメーションを音といっしょに踊らせます。\n"
     L"\n"
