@@ -7,20 +7,22 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
 import e2e_support as e2e
 
+TOOLS = None
+BUILD = None  # the Windows build tree
 SOURCE = None
-BUILD = None
 
 
 class DemoScript(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        global SOURCE
+        SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(TOOLS.wine_run))))
         if os.path.realpath(BUILD) != os.path.realpath(os.path.join(SOURCE, "build", "windows")):
             raise unittest.SkipTest("demo.sh builds build/windows; this tree is " + BUILD)
         cls.cache = tempfile.mkdtemp(prefix="floxa-demo-cache-")
@@ -65,5 +67,4 @@ class DemoScript(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SOURCE, BUILD = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals(), "BUILD")

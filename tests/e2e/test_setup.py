@@ -11,7 +11,6 @@ import os
 import struct
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -522,6 +521,4 @@ SETTINGS = "C:\\windows\\FLOXA.INI"
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    SETUP, DEMO = sys.argv[3], sys.argv[4]
-    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)  # after the four, tests to run
+    e2e.main(globals(), "SETUP", "DEMO")

@@ -57,10 +57,7 @@ class PrivateSoundServer:
 class ServerStopsDuringTheEndClip(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_stuck_flx_")
-        cls.flx = os.path.join(cls.dir, "longend.flx")
-        made = TOOLS.run("makefixture.exe", "longend", cls.flx)
-        assert made.returncode == 0, made.stderr
+        cls.flx = TOOLS.fixture("longend", e2e.temporary_folder("floxa_stuck_flx_"))
         screen = e2e.Screen()
         with PrivateSoundServer() as server:
             player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx], env=server.env,
@@ -94,6 +91,4 @@ class ServerStopsDuringTheEndClip(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    wine_run, bin_dir = sys.argv[1], sys.argv[2]
-    TOOLS = e2e.Tools(wine_run, bin_dir)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

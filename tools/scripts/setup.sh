@@ -41,6 +41,8 @@ packages=(
   libxinerama1:i386
   x11-apps xdotool
   sox python3-numpy python3-xlib
+  # The benchmarks decode speech that espeak-ng says, through our encoder.
+  espeak-ng
   fonts-noto-cjk
   # A Japanese locale for the tests under code page 932.
   locales
@@ -48,8 +50,8 @@ packages=(
   ffmpeg
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
-  # The exported videos are checked as a browser shows them.
-  chromium
+  # The exported videos and GIFs are checked as two browsers show them.
+  chromium firefox-esr
   # The real XScreenSaver to test the hack in.
   xscreensaver
   # flxtool's manual page is read as man shows it.
@@ -80,8 +82,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
       as_root dpkg --add-architecture i386
     fi
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
   } >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 fi
 
