@@ -47,10 +47,11 @@ Var FinishText
 !define MUI_FINISHPAGE_RUN_FUNCTION PlayDemo
 !define MUI_FINISHPAGE_RUN_TEXT "$(PlayDemoText)"
 !define MUI_FINISHPAGE_TEXT "$FinishText"
-!define MUI_PAGE_CUSTOMFUNCTION_PRE FinishPre
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
+; Its text is made as the page comes, after the files: with what the seed could not do.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE FinishPre
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UnConfirmText)"

@@ -322,26 +322,6 @@ class Installed:
                 saver.kill()
             self.prefix.settle()
 
-    def test_4_setup_and_its_uninstaller_speak_the_interface_language(self):
-        for program, title in ((SETUP, self.SETUP_TITLE), (self.INSTDIR + "\\uninstall.exe", self.UNINSTALL_TITLE)):
-            with self.subTest(program=program):
-                shown = subprocess.Popen([TOOLS.wine_run, program], env=self.prefix.env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                window = None
-                try:
-                    got, window = self.screen.wait_for_titled("FLOXA for Win32 ", 30)
-                    self.assertEqual((got or "").strip(), title)
-                finally:
-                    # The uninstaller shows its pages from a copy of itself, which ends with them.
-                    if window is not None:
-                        self.screen.close_window(window)
-                    try:
-                        shown.wait(timeout=30)
-                    finally:
-                        if shown.poll() is None:
-                            shown.kill()
-                        self.prefix.settle()
-
     def test_5_uninstall_leaves_nothing_behind(self):
         self.prefix.run(self.INSTDIR + "\\uninstall.exe", "/S")
         self.assertEqual(self.settings(), self.settings_before)
@@ -380,7 +360,31 @@ class Installed:
                 or "session manager" in key or "\\volatile environment" in key)
 
 
-class ForEveryone(Installed, unittest.TestCase):
+class ShowsItsWindows:
+    """For one install in each language: setup and its uninstaller run with their pages."""
+
+    def test_4_setup_and_its_uninstaller_speak_the_interface_language(self):
+        for program, title in ((SETUP, self.SETUP_TITLE), (self.INSTDIR + "\\uninstall.exe", self.UNINSTALL_TITLE)):
+            with self.subTest(program=program):
+                shown = subprocess.Popen([TOOLS.wine_run, program], env=self.prefix.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                window = None
+                try:
+                    got, window = self.screen.wait_for_titled("FLOXA for Win32 ", 30)
+                    self.assertEqual((got or "").strip(), title)
+                finally:
+                    # The uninstaller shows its pages from a copy of itself, which ends with them.
+                    if window is not None:
+                        self.screen.close_window(window)
+                    try:
+                        shown.wait(timeout=30)
+                    finally:
+                        if shown.poll() is None:
+                            shown.kill()
+                        self.prefix.settle()
+
+
+class ForEveryone(ShowsItsWindows, Installed, unittest.TestCase):
     """An administrator's silent install, the saver's settings not yet made."""
 
     INSTDIR = "C:\\Program Files\\FLOXA"
@@ -501,7 +505,7 @@ class IntoAFolderTheCodePageCannotWrite(Installed, unittest.TestCase):
         self.assertFalse(os.path.exists(self.local("C:\\My Apps\\FLOXA")))  # the whole /D= was taken
 
 
-class InJapanese(Installed, unittest.TestCase):
+class InJapanese(ShowsItsWindows, Installed, unittest.TestCase):
     """An administrator's install by a user whose interface language is Japanese (code page 932),
     into the same folder: its windows speak Japanese, and the settings hold the folder's own name."""
 
