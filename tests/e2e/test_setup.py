@@ -524,5 +524,54 @@ class InJapanese(ShowsItsWindows, Installed, unittest.TestCase):
 SETTINGS = "C:\\windows\\FLOXA.INI"
 
 
+class ThroughItsPagesInJapanese(unittest.TestCase):
+    """Setup walked through its pages, as a user clicks them, by one whose interface language is
+    Japanese: each page and the finish page speak Japanese, and the install is made."""
+
+    TOP = "FLOXA for Win32 "  # the start of the setup window's title
+
+    def texts(self):
+        got = TOOLS.run("windowtexts.exe", self.TOP, env=self.prefix.env)
+        return got.stdout if got.returncode == 0 else ""
+
+    def wait_for_text(self, text, seconds=60):
+        shown = ""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            shown = self.texts()
+            if text in shown:
+                return shown
+            time.sleep(0.3)
+        self.fail(f"{text!r} never shown; last shown: {shown!r}")
+
+    def press(self, text):
+        pressed = TOOLS.run("windowtexts.exe", self.TOP, "click", text, env=self.prefix.env)
+        self.assertEqual(pressed.returncode, 0, pressed.stderr)
+
+    def test_its_pages_speak_japanese_and_install(self):
+        self.prefix = Prefix(TOOLS.prefix("japaneseprefix.sh"), "ja_JP.UTF-8")
+        self.addCleanup(self.prefix.remove)
+        setup = subprocess.Popen([TOOLS.wine_run, SETUP], env=self.prefix.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            self.wait_for_text("次へ(&N) >")  # the folder page
+            self.press("次へ(&N) >")
+            self.wait_for_text("インストール(&I)")  # the page of parts
+            self.press("インストール(&I)")
+            finish = self.wait_for_text("デモを踊らせる")
+            self.assertIn("FLOXA for Win32 は、このコンピュータにインストールされました。", finish)
+            self.press("デモを踊らせる")  # not this time
+            self.press("完了(&F)")
+            self.assertEqual(setup.wait(timeout=30), 0)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+            self.prefix.settle()
+        settings = read_settings(windows_path(self.prefix.path, SETTINGS), "cp932")
+        self.assertEqual(settings, {"ScreenSaver": {"FILENAME": "C:\\Program Files\\FLOXA\\demo.flx"}})
+
+
+
+
 if __name__ == "__main__":
     e2e.main(globals(), "SETUP", "DEMO")
