@@ -63,7 +63,7 @@ Var FinishText
 !insertmacro MUI_LANGUAGE "Japanese"
 
 LangString SecMainText ${LANG_ENGLISH} "FLOXA (player, screen saver, tool and demo)"
-LangString SecMainText ${LANG_JAPANESE} "FLOXA (プレーヤー、スクリーンセーバー、ツール、デモ)"
+LangString SecMainText ${LANG_JAPANESE} "FLOXA (プレーヤー、セーバー、ツール、デモ)"
 LangString SecSaverText ${LANG_ENGLISH} "Make FLOXA the screen saver"
 LangString SecSaverText ${LANG_JAPANESE} "FLOXA をスクリーンセーバーにする"
 LangString PlayDemoText ${LANG_ENGLISH} "Play the demo"
