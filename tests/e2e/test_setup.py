@@ -215,6 +215,7 @@ class Installed:
     CODEPAGE = "cp1252"
     BASE_PREFIX = None  # the tests' prefix unless named (a tools/scripts script that makes one)
     SETTINGS_BEFORE = None  # FLOXA.INI as the user has it before setup runs, or None for none
+    INSTALLS = 1  # how many times setup runs, one after the other
     SETUP_TITLE = "FLOXA for Win32 Setup"
     UNINSTALL_TITLE = "FLOXA for Win32 Uninstall"
 
@@ -236,7 +237,8 @@ class Installed:
         cls.settings_before = cls.settings()
         cls.files_before = cls.prefix.files()
         cls.registry_before = cls.prefix.registry()
-        cls.install = cls.prefix.run(SETUP, "/S", *cls.SWITCHES)
+        for _ in range(cls.INSTALLS):
+            cls.install = cls.prefix.run(SETUP, "/S", *cls.SWITCHES)
 
     @classmethod
     def prepare(cls):
@@ -430,6 +432,20 @@ class ForEveryoneOverThePlayersSettings(Installed, unittest.TestCase):
     ROOT = "hklm"
     START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
     SETTINGS_BEFORE = b"[Player]\r\nSCALE=2\r\nSOUND=OFF\r\nPLACE=DRAGGED\r\nX=140\r\nY=-20\r\n"
+
+
+class ForEveryoneTwice(Installed, unittest.TestCase):
+    """An administrator's install made again over itself, into a folder it made, over the player's
+    settings: the second run finds the demo named and writes nothing, and the uninstaller still
+    takes back what the first one wrote and made."""
+
+    SWITCHES = ("/D=C:\\My Apps\\FLOXA",)
+    INSTDIR = "C:\\My Apps\\FLOXA"
+    SAVER_DIR = "C:\\windows\\system32"
+    ROOT = "hklm"
+    START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
+    SETTINGS_BEFORE = ForEveryoneOverThePlayersSettings.SETTINGS_BEFORE
+    INSTALLS = 2
 
 
 class ForOneUser(Installed, unittest.TestCase):
