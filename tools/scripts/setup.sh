@@ -56,6 +56,13 @@ packages=(
   xscreensaver
   # flxtool's manual page is read as man shows it.
   man-db groff-base
+  # The Debian package: made with dpkg-dev's tools, checked by lintian, and used as a desktop uses
+  # it: the MIME database and .desktop files (with xdg-mime's two readers, File::MimeInfo and gio),
+  # and xscreensaver-settings read through the accessibility bus in a D-Bus session of its own.
+  dpkg-dev lintian desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+  hicolor-icon-theme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
+  # The file managers' launchers are tried on a display with a window manager, as desktops have.
+  openbox
 )
 
 use=${1:-all}
