@@ -127,11 +127,10 @@ int PlayAnimation(const PlayOptions& options) {
     // keeps none, and leaves the desktop's compositor on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.mute ? 0 : SDL_INIT_AUDIO);
-    if (SDL_Init(systems) != 0) {
-        // Without a sound device the animation still shows, silent, as on Windows.
-        if (options.mute || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL", SDL_GetError());
-    }
+    // SDL's audio is the sound device's own, which opens it where a stuck server cannot hold the
+    // window up; without a sound device the animation still shows, silent, as on Windows.
+    constexpr Uint32 kSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_Init(kSystems) != 0) return Fail("SDL", SDL_GetError());
     auto p = std::make_unique<Playing>();
     p->animation = std::move(*loaded);
     p->waveDone = SDL_RegisterEvents(1);
@@ -142,10 +141,10 @@ int PlayAnimation(const PlayOptions& options) {
     p->window = SDL_CreateWindow("FLOXA", 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (p->window == nullptr) {
         const std::string reason = SDL_GetError();
-        SDL_Quit();
+        SDL_QuitSubSystem(kSystems);
         return Fail("SDL", reason);
     }
-    if (!options.mute && SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (!options.mute) {
         const Uint32 waveDone = p->waveDone;
         StartSdlSound(p->sound, p->adpcm, [waveDone] {
             SDL_Event e{};
@@ -165,7 +164,7 @@ int PlayAnimation(const PlayOptions& options) {
     SDL_HideWindow(p->window);
     EndSdlSound(p->sound);
     SDL_DestroyWindow(p->window);
-    SDL_Quit();
+    SDL_QuitSubSystem(kSystems);  // not SDL_Quit: it would wait on a sound device left to a stuck server
     return 0;
 }
 

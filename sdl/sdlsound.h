@@ -6,11 +6,17 @@
 // own decoder, as on a Windows device that takes 44100 Hz alone, so SDL converts nothing but what
 // the sound server wants, and no stream starts afresh between clips. While no clip plays the
 // device plays silence (level 128), so a gap is silence and never a burst.
+//
+// A sound server that stops answering holds SDL's audio calls for as long as it does: the device
+// is opened and closed on a thread of its own and waited for a few seconds at most, and a stream
+// that the server has not taken from for a while is let go, so that a window still ends in time.
+// Such a device is never closed (SDL would wait for its thread); the process's end takes it.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,7 +42,8 @@ public:
     // copy comes back, so that the program's loop calls HandleWaveDone. SDL's audio must be
     // initialised.
     void Bind(AdpcmState& state, std::function<void()> wake);
-    // Closes the device (what it still holds is cut off) and frees every clip.
+    // Closes the device (what it still holds is cut off), and SDL's audio with it, and frees every
+    // clip; a device that no longer answers is left open.
     void Close();
 
     std::uint32_t NegotiateDeviceRate(std::uint32_t clipRate) override;
@@ -56,6 +63,8 @@ public:
 private:
     static void Fill(void* self, Uint8* stream, int length);
     bool OpenDevice();
+    // True when the device has been open for a while and the server has taken nothing lately.
+    bool Stalled() const;
 
     static constexpr int kSilence = -1;  // a queue entry that plays silence until the voice stops
 
@@ -64,6 +73,8 @@ private:
     std::array<std::vector<std::uint8_t>, 3> pcm_;
     SDL_AudioDeviceID device_ = 0;
     std::uint32_t bufferMs_ = 0;  // what one of SDL's buffers holds
+    // SDL's clock at the audio thread's last call; read by the window's thread without the lock.
+    std::atomic<std::uint32_t> lastFill_{0};
     // Shared with the audio thread, under SDL's device lock.
     const std::vector<std::uint8_t>* voice_ = nullptr;
     std::deque<int> queue_;  // copies and silence, in playing order

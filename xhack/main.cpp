@@ -165,8 +165,7 @@ int Main(int argc, char** argv) {
     settings.waitUse = options->wait > 0 ? 1 : 0;
     settings.wait = options->wait;
     const std::uint32_t period = saver::TimerPeriodMs(settings, hack->animation.header.frameWait);
-    const bool sound = options->sound && SDL_Init(SDL_INIT_AUDIO) == 0;
-    if (sound) {
+    if (options->sound) {
         const int wakeFd = wake[1];
         sdl::StartSdlSound(hack->sound, hack->adpcm, [wakeFd] {
             const char w = 'w';
@@ -182,7 +181,6 @@ int Main(int argc, char** argv) {
     Run(*hack, period, wake[0]);
 
     sdl::EndSdlSound(hack->sound);
-    if (sound) SDL_Quit();
     CloseHackWindow(hack->window);
     return 0;
 }

@@ -3,11 +3,8 @@ clip go once the clip and its grace are over, and the process ends. The server i
 test's own, so that stopping it holds up no other program."""
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -18,42 +15,6 @@ END_CLIP_SECONDS = 3.0
 GRACE_SECONDS = 2.0
 
 
-class PrivateSoundServer:
-    """A PulseAudio server with a null sink, in a runtime folder of its own."""
-
-    def __enter__(self):
-        self.dir = tempfile.mkdtemp(prefix="floxa_stuck_")
-        os.chmod(self.dir, 0o700)
-        self.socket = os.path.join(self.dir, "native")
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir)
-        env.pop("PULSE_SERVER", None)
-        self.server = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes",
-             f"--load=module-native-protocol-unix socket={self.socket}",
-             "--load=module-null-sink sink_name=floxa_stuck rate=44100"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.env = dict(os.environ, PULSE_SERVER=f"unix:{self.socket}", PULSE_SINK="floxa_stuck")
-        deadline = time.monotonic() + 15
-        while subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode != 0:
-            if time.monotonic() > deadline or self.server.poll() is not None:
-                raise RuntimeError("the test's own sound server did not start")
-            time.sleep(0.1)
-        return self
-
-    def stop_answering(self):
-        self.server.send_signal(signal.SIGSTOP)
-
-    def __exit__(self, *exc):
-        self.server.send_signal(signal.SIGCONT)
-        self.server.terminate()
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
-            self.server.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-
 class ServerStopsDuringTheEndClip(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -62,7 +23,7 @@ class ServerStopsDuringTheEndClip(unittest.TestCase):
         made = TOOLS.run("makefixture.exe", "longend", cls.flx)
         assert made.returncode == 0, made.stderr
         screen = e2e.Screen()
-        with PrivateSoundServer() as server:
+        with e2e.PrivateSoundServer() as server:
             player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe"), cls.flx], env=server.env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
