@@ -5,18 +5,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "anim/clock.h"
+#include "anim/decoded.h"
+#include "anim/framepixels.h"
+#include "anim/readfile.h"
 #include "anim/scale.h"
-#include "sdl/animation.h"
 #include "sdl/sdlsound.h"
 
 namespace floxa::sdl {
 
 namespace {
-
-// Windows gives a timer of under 10 ms 10 ms; a wait of 0 steps at that pace here too.
-constexpr std::uint32_t kShortestTickMs = 10;
 
 int Fail(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
@@ -25,16 +27,26 @@ int Fail(const std::string& name, const std::string& reason) {
 
 // Everything the player holds while it plays, as the Windows player's animation record.
 struct Playing {
-    LoadedAnimation animation;
+    DecodedAnimation animation;
+    AnimationClock clock;  // over animation's sequence, which stays put with it
     SDL_Window* window = nullptr;
     PixelTable table{};
     int scale = 1;
-    std::int32_t sequenceCursor = 0;  // the next entry to show
-    std::uint32_t paintOffset = 0;    // where in the store the frame on show starts
     SdlSound sound;
     AdpcmState adpcm;
     Uint32 waveDone = 0;  // the event the audio thread sends when a copy comes back
 };
+
+// SDL falls back on a driver that shows nothing when no display answers; a player that nobody
+// can see is a failure, unless that driver was asked for by name (the tests' offscreen runs).
+bool OnADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view current = driver;
+    if (current != "offscreen" && current != "dummy" && current != "evdev") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && current == asked;
+}
 
 int ScaleOfDisplay() {
     float horizontal = 0;
@@ -48,7 +60,7 @@ void Paint(Playing& p) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
                              static_cast<std::size_t>(surface->pitch) / 4};
-    DrawFrame(p.animation, p.table, p.paintOffset, p.scale, 0, 0, target);
+    DrawFrame(p.animation, p.table, p.clock.Frame() * p.animation.geometry.frameSize, p.scale, 0, 0, target);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(p.window);
 }
@@ -61,18 +73,14 @@ void MakeTable(Playing& p) {
 }
 
 void Tick(Playing& p) {
-    if (ClaimSdlSoundTick(p.sound)) return;  // this tick belongs to the sound: no frame steps
-    const AnimationHeader& h = p.animation.header;
-    // The header check guarantees loopStart < sequenceLength, so the cursor stays in the sequence.
-    p.paintOffset = p.animation.sequence[p.sequenceCursor] * p.animation.geometry.frameSize;
-    if (++p.sequenceCursor >= h.sequenceLength) p.sequenceCursor = h.loopStart;
-    Paint(p);
+    // The tick that hands over to the loop clip steps no frame.
+    if (p.clock.Tick(ClaimSoundTick(p.sound)) == TickResult::Stepped) Paint(p);
 }
 
 // True when the event closes the window.
 bool Handle(Playing& p, const SDL_Event& e) {
     if (e.type == p.waveDone) {
-        HandleSdlWaveDone(p.sound);
+        HandleWindowWaveDone(p.sound);
         return false;
     }
     switch (e.type) {
@@ -90,7 +98,7 @@ bool Handle(Playing& p, const SDL_Event& e) {
 }
 
 void Run(Playing& p, const PlayOptions& options) {
-    const std::uint32_t period = std::max<std::uint32_t>(p.animation.header.frameWait * 17u, kShortestTickMs);
+    const std::uint32_t period = p.clock.Period();
     const Uint64 started = SDL_GetTicks64();
     Uint64 nextTick = started + period;
     const Uint64 end = options.seconds ? started + std::uint64_t{options.seconds} * 1000 : 0;
@@ -117,11 +125,11 @@ void Run(Playing& p, const PlayOptions& options) {
 }  // namespace
 
 int PlayAnimation(const PlayOptions& options) {
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     std::string error;
-    if (!ReadAnimationFile(options.file, bytes, error)) return Fail(options.file, error);
-    auto loaded = LoadAnimation(bytes, error);
-    if (!loaded) return Fail(options.file, error);
+    if (!ReadWholeFile(options.file, bytes, error)) return Fail(options.file, error);
+    auto decoded = DecodeAnimation(bytes, error);
+    if (!decoded) return Fail(options.file, error);
 
     // A small window that previews an animation keeps no screen awake, as the Windows player
     // keeps none, and leaves the desktop's compositor on.
@@ -131,8 +139,13 @@ int PlayAnimation(const PlayOptions& options) {
     // window up; without a sound device the animation still shows, silent, as on Windows.
     constexpr Uint32 kSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     if (SDL_Init(kSystems) != 0) return Fail("SDL", SDL_GetError());
+    if (!OnADisplay()) {
+        SDL_QuitSubSystem(kSystems);
+        return Fail("play", "cannot open the display (DISPLAY is unset or names none that answers)");
+    }
     auto p = std::make_unique<Playing>();
-    p->animation = std::move(*loaded);
+    p->animation = std::move(*decoded);
+    p->clock = p->animation.Clock();
     p->waveDone = SDL_RegisterEvents(1);
     p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay();
     const AnimationHeader& h = p->animation.header;
@@ -152,7 +165,7 @@ int PlayAnimation(const PlayOptions& options) {
             SDL_PushEvent(&e);
         }, h, bytes);
     } else {
-        SilenceSdlSound(p->sound);  // no device is opened at all
+        SilenceWindowSound(p->sound);  // no device is opened at all
     }
     // The first picture is frame 0, whatever the sequence begins with.
     MakeTable(*p);
@@ -162,7 +175,7 @@ int PlayAnimation(const PlayOptions& options) {
     Run(*p, options);
     // Gone from the screen at once, as a destroyed window is, while the end clip plays out.
     SDL_HideWindow(p->window);
-    EndSdlSound(p->sound);
+    EndWindowSound(p->sound);
     SDL_DestroyWindow(p->window);
     SDL_QuitSubSystem(kSystems);  // not SDL_Quit: it would wait on a sound device left to a stuck server
     return 0;

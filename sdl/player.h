@@ -20,7 +20,4 @@ struct PlayOptions {
 // The exit code: 0 once closed, 1 when the file or the window cannot be had (one line says why).
 int PlayAnimation(const PlayOptions& options);
 
-// The command given the arguments after "play"; prints its usage and gives 2 on wrong usage.
-int PlayCommand(int argc, char** argv);
-
 }  // namespace floxa::sdl

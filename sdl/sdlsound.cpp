@@ -80,7 +80,7 @@ void SdlSoundDevice::Bind(AdpcmState& state, std::function<void()> wake) {
     wake_ = std::move(wake);
 }
 
-void SdlSoundDevice::Close() {
+void SdlSoundDevice::Release() {
     if (device_) {
         const SDL_AudioDeviceID device = device_;
         const bool stalled = Stalled();
@@ -94,6 +94,7 @@ void SdlSoundDevice::Close() {
         }
     }
     device_ = 0;
+    started_ = false;
     voice_ = nullptr;
     queue_.clear();
     for (auto& pcm : pcm_) std::vector<std::uint8_t>().swap(pcm);
@@ -133,7 +134,8 @@ bool SdlSoundDevice::OpenDevice() {
     want.callback = Fill;
     want.userdata = this;
     // No changes allowed: whatever the sound server wants, SDL converts to it from this format. The
-    // device opens paused, so a late opening never calls Fill.
+    // device opens paused, so that a late opening never calls Fill, and starts with the first
+    // write, so that the first clip follows no silence.
     const bool answered = RunWithin(kServerAnswer, [opening] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             opening->error = SDL_GetError();
@@ -156,12 +158,17 @@ bool SdlSoundDevice::OpenDevice() {
     }
     device_ = opening->device;
     bufferMs_ = static_cast<std::uint32_t>(opening->have.samples) * 1000 / kDeviceRate + 1;
-    lastFill_ = SDL_GetTicks();
-    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
-bool SdlSoundDevice::Stalled() const { return device_ != 0 && SDL_GetTicks() - lastFill_ > kStalledMs; }
+bool SdlSoundDevice::Stalled() const { return started_ && SDL_GetTicks() - lastFill_ > kStalledMs; }
+
+void SdlSoundDevice::StartOnce() {
+    if (started_ || device_ == 0) return;
+    started_ = true;
+    lastFill_ = SDL_GetTicks();
+    SDL_PauseAudioDevice(device_, 0);
+}
 
 bool SdlSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t) {
     if (deviceRate != kDeviceRate || pcm_[clip].size() != pcmLength || pcmLength == 0 || !OpenDevice()) return false;
@@ -175,10 +182,13 @@ bool SdlSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t
 
 bool SdlSoundDevice::WriteVoice(int copy) {
     if (copy < 0 || copy >= kLoopCopies) return false;
-    DeviceLock lock(device_);
-    if (voice_ == nullptr) return false;
-    done_[copy] = false;
-    queue_.push_back(copy);
+    {
+        DeviceLock lock(device_);
+        if (voice_ == nullptr) return false;
+        done_[copy] = false;
+        queue_.push_back(copy);
+    }
+    StartOnce();
     return true;
 }
 
@@ -246,29 +256,6 @@ void SdlSoundDevice::Fill(void* self, Uint8* stream, int length) {
     }
     std::memset(stream + at, 128, size - at);  // 8-bit silence is the middle level, not 0
     if (copyBack && d.wake_) d.wake_();
-}
-
-void StartSdlSound(SdlSound& sound, AdpcmState& adpcm, std::function<void()> wake, const AnimationHeader& header,
-                   std::span<const std::uint8_t> file) {
-    sound.device.Bind(adpcm, std::move(wake));
-    ResetSoundProgram(sound.program);
-    StartSoundProgram(sound.program, sound.device, header, file);
-}
-
-void SilenceSdlSound(SdlSound& sound) { ResetSoundProgram(sound.program); }
-
-bool ClaimSdlSoundTick(SdlSound& sound) {
-    if (sound.program.phase != kStartFinished) return false;
-    StartLoopClip(sound.program, sound.device);
-    return true;
-}
-
-void HandleSdlWaveDone(SdlSound& sound) { HandleWaveDone(sound.program, sound.device); }
-
-void EndSdlSound(SdlSound& sound) {
-    EndSoundProgram(sound.program, sound.device);
-    sound.device.Close();
-    ResetSoundProgram(sound.program);
 }
 
 }  // namespace floxa::sdl

@@ -1,5 +1,5 @@
 // The sound program's device on SDL audio, and the sound of a Linux window that shows an
-// animation: the same state table as the Windows programs, run by the same code.
+// animation: the shared window sound (sound/windowsound.h) on it, as the Windows programs run it.
 //
 // One SDL device is opened at the first voice, for 8-bit mono at 44100 Hz, and kept until the end:
 // every clip is negotiated to that rate by the programs' own series and resampled by the programs'
@@ -20,12 +20,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <span>
 #include <vector>
 
 #include "anim/animfile.h"
 #include "sound/adpcm.h"
 #include "sound/soundprogram.h"
+#include "sound/windowsound.h"
 
 namespace floxa::sdl {
 
@@ -36,7 +38,7 @@ public:
     SdlSoundDevice() = default;
     SdlSoundDevice(const SdlSoundDevice&) = delete;
     SdlSoundDevice& operator=(const SdlSoundDevice&) = delete;
-    ~SdlSoundDevice() { Close(); }
+    ~SdlSoundDevice() { Release(); }
 
     // `state` is the run's decoder state; `wake` is called on SDL's audio thread each time a
     // copy comes back, so that the program's loop calls HandleWaveDone. SDL's audio must be
@@ -44,7 +46,7 @@ public:
     void Bind(AdpcmState& state, std::function<void()> wake);
     // Closes the device (what it still holds is cut off), and SDL's audio with it, and frees every
     // clip; a device that no longer answers is left open.
-    void Close();
+    void Release();
 
     std::uint32_t NegotiateDeviceRate(std::uint32_t clipRate) override;
     bool DecodeClip(Clip clip, std::span<const std::uint8_t> data, std::uint32_t clipRate, std::uint32_t deviceRate,
@@ -63,8 +65,10 @@ public:
 private:
     static void Fill(void* self, Uint8* stream, int length);
     bool OpenDevice();
-    // True when the device has been open for a while and the server has taken nothing lately.
+    // True when the device has started and the server has taken nothing lately.
     bool Stalled() const;
+    // Unpauses the device at the first write.
+    void StartOnce();
 
     static constexpr int kSilence = -1;  // a queue entry that plays silence until the voice stops
 
@@ -73,6 +77,7 @@ private:
     std::array<std::vector<std::uint8_t>, 3> pcm_;
     SDL_AudioDeviceID device_ = 0;
     std::uint32_t bufferMs_ = 0;  // what one of SDL's buffers holds
+    bool started_ = false;
     // SDL's clock at the audio thread's last call; read by the window's thread without the lock.
     std::atomic<std::uint32_t> lastFill_{0};
     // Shared with the audio thread, under SDL's device lock.
@@ -83,20 +88,14 @@ private:
     std::array<std::uint32_t, kLoopCopies> doneAt_{};  // SDL's clock when the copy was taken whole
 };
 
-struct SdlSound {
-    SoundProgram program;
-    SdlSoundDevice device;
-};
+using SdlSound = WindowSoundOf<SdlSoundDevice>;
 
-// Decodes the clips and queues the start clip; `wake` as for SdlSoundDevice::Bind.
-void StartSdlSound(SdlSound& sound, AdpcmState& adpcm, std::function<void()> wake, const AnimationHeader& header,
-                   std::span<const std::uint8_t> file);
-// Plays nothing for the window's life (muted): no device is opened.
-void SilenceSdlSound(SdlSound& sound);
-// First in every tick: true when the tick hands over to the loop clip and no frame steps.
-bool ClaimSdlSoundTick(SdlSound& sound);
-void HandleSdlWaveDone(SdlSound& sound);
-// Cuts off what plays, plays the end clip whole, closes the device; a second call does nothing.
-void EndSdlSound(SdlSound& sound);
+// Decodes the clips and queues the start clip; `wake` as for SdlSoundDevice::Bind. The rest of the
+// window's sound is the shared one: ClaimSoundTick, HandleWindowWaveDone, EndWindowSound.
+inline void StartSdlSound(SdlSound& sound, AdpcmState& adpcm, std::function<void()> wake,
+                          const AnimationHeader& header, std::span<const std::uint8_t> file) {
+    sound.device.Bind(adpcm, std::move(wake));
+    StartWindowSound(sound, header, file);
+}
 
 }  // namespace floxa::sdl

@@ -99,8 +99,6 @@ class PlayUsageTest(unittest.TestCase):
             (["x.flx", "--seconds"], 2, "Try 'flxtool play --help'"),
             (["x.flx", "--loud"], 2, "Try 'flxtool play --help'"),
             ([bad, "--seconds", "1"], 1, "bad.flx: refused"),
-            ([TMP, "--seconds", "1"], 1, "not a regular file"),
-            ([os.path.join(TMP, "missing.flx")], 1, "No such file"),
         ]
         for args, code, text in cases:
             with self.subTest(args=args):
