@@ -182,3 +182,7 @@ int PlayAnimation(const PlayOptions& options) {
 }
 
 }  // namespace floxa::sdl
+
+extern "C" int FloxaPlayAnimation(const floxa::sdl::PlayOptions* options) {
+    return floxa::sdl::PlayAnimation(*options);
+}

@@ -1,4 +1,4 @@
-// `flxtool play`: one animation in a borderless SDL window of the frame's size times a whole
+// `flxtool play`'s player module: one animation in a borderless SDL window of the frame's size times a whole
 // factor, stepping on a timer of wait x 17 ms with the sound program on SDL audio, as the Windows
 // player's animation window does: frame 0 first, then the sequence with its loop, and the tick that
 // hands over from the start clip to the loop clip steps no frame. Escape, the window's close or the
@@ -20,4 +20,10 @@ struct PlayOptions {
 // The exit code: 0 once closed, 1 when the file or the window cannot be had (one line says why).
 int PlayAnimation(const PlayOptions& options);
 
+// The module's one entry, looked up by this name once flxtool has loaded it: PlayAnimation.
+inline constexpr char kPlayEntry[] = "FloxaPlayAnimation";
+using PlayEntry = int (*)(const PlayOptions* options);
+
 }  // namespace floxa::sdl
+
+extern "C" int FloxaPlayAnimation(const floxa::sdl::PlayOptions* options);

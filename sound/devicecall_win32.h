@@ -18,7 +18,7 @@
 namespace floxa {
 
 // A server that answers at all answers in a small part of this, also on a busy machine.
-inline constexpr DWORD kDeviceAnswerMs = 3000;
+inline constexpr DWORD kDeviceAnswerMs = 5000;
 
 // The result of a call that did not come back in time, or that was not made because an earlier
 // one has not: the wave-out functions give it only for a handle in use on another thread, which
