@@ -84,6 +84,7 @@ LRESULT Create(Player& player, HWND window) {
     Arrange(player, window, Layer(player, HWND_BOTTOM), 0);
     StartSound(player, window);
     PrepareAnimationDisplay(a.display, *header, file);
+    a.clock = AnimationClock(a.display.header, FrameSequence(a.display));
 
     Repaint(window);
     HDC dc = GetDC(window);
@@ -98,12 +99,9 @@ LRESULT Create(Player& player, HWND window) {
 
 void Tick(Player& player, HWND window) {
     PlayerAnimation& a = player.animation;
-    if (ClaimSoundTick(a.sound)) return;  // this tick belongs to the sound: no frame steps
-    if (player.playState != MF_CHECKED) return;
-    const AnimationHeader& h = a.display.header;
-    // The header check guarantees loopStart < sequenceLength, so the cursor stays in the sequence.
-    a.paintOffset = a.display.sequence[a.sequenceCursor] * a.display.frameSize;
-    if (++a.sequenceCursor >= h.sequenceLength) a.sequenceCursor = h.loopStart;
+    // The sound claims its tick first, so the hand-over comes on time while paused too.
+    const bool handOver = ClaimSoundTick(a.sound);
+    if (a.clock.Tick(handOver, player.playState == MF_CHECKED) != TickResult::Stepped) return;
     Repaint(window);
     UpdateWindow(window);
 }
@@ -114,7 +112,8 @@ void Paint(Player& player, HWND window) {
     HDC dc = BeginPaint(window, &ps);
     RealizeAnimationPalette(display, dc);
     if (const std::uint8_t* store = LockFrameStore(display)) {
-        PaintFrame(display, dc, store, 0, 0, player.animation.paintOffset, SRCCOPY, player.animation.scale);
+        const std::uint32_t offset = player.animation.clock.Frame() * display.frameSize;
+        PaintFrame(display, dc, store, 0, 0, offset, SRCCOPY, player.animation.scale);
         UnlockFrameStore(display);
     }
     EndPaint(window, &ps);

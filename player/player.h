@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "anim/animfile_win32.h"
+#include "anim/clock.h"
 #include "anim/display_win32.h"
 #include "player/settings.h"
 #include "sound/adpcm.h"
@@ -30,8 +31,7 @@ inline constexpr std::size_t kFileNameSize = 1024;
 struct PlayerAnimation {
     AnimationDisplay display;
     WindowSound sound;
-    std::int32_t sequenceCursor = 0;  // the next entry to show
-    std::uint32_t paintOffset = 0;    // where in the store the frame to paint starts
+    AnimationClock clock;             // the frame on show and the next entry, over display.sequence
     int scale = 1;                    // each frame pixel is a scale x scale block on the screen
     bool sounding = false;            // the sound was started, rather than silenced
     // A drag with the left button: the window's place and the cursor's when it began.

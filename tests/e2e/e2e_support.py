@@ -44,6 +44,41 @@ class Tools:
             err.seek(0)
             return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
 
+    def check(self, exe, *args, env=None, timeout=60):
+        """Runs the program as run() does, and fails the caller, naming the command, unless the
+        program succeeded."""
+        done = self.run(exe, *args, env=env, timeout=timeout)
+        assert done.returncode == 0, ((exe, *args), done.stderr)
+        return done
+
+    def fixture(self, kind, folder, name=None, env=None):
+        """The path of the fixture of this kind that makefixture.exe makes in `folder`, as `name`
+        (KIND.flx unless given)."""
+        path = os.path.join(folder, name or f"{kind}.flx")
+        self.check("makefixture.exe", kind, path, env=env)
+        return path
+
+    def frames(self, flx):
+        """The file's width, height and frames as RGB images, from the frame store that flxtool
+        writes beside it."""
+        store = os.path.splitext(flx)[0] + ".store.raw"
+        self.check("flxtool.exe", "frames", flx, "--raw", store)
+        return read_animation(flx, store)
+
+    def clips(self, flx):
+        """Each clip of the file as the programs decode it (flxtool's decoder, at the rate the
+        device takes), at the recording's rate: {"start": samples, ...}."""
+        out = temporary_folder("floxa_clips_")
+        decoded = self.check("flxtool.exe", "sound", flx, "--raw", "--out", out)
+        clips = {}
+        for line in decoded.stdout.splitlines():  # "start: clipRate 7800 deviceRate 7800 bytes 4680"
+            name, _, rest = line.partition(": ")
+            words = rest.split()
+            if "deviceRate" in words:
+                with open(os.path.join(out, f"{name}.raw"), "rb") as f:
+                    clips[name] = resample(f.read(), int(words[words.index("deviceRate") + 1]))
+        return clips
+
     def prefix(self, script, *args):
         """The Wine prefix that tools/scripts/`script` (dpiprefix.sh, dualprefix.sh) makes once and
         names."""
@@ -51,6 +86,20 @@ class Tools:
                               capture_output=True, text=True, timeout=300)
         assert made.returncode == 0, made.stderr
         return made.stdout.strip()
+
+
+def main(module, *names):
+    """Runs the tests of `module` (a test file's globals()) from its command line: the Wine runner,
+    the folder of the built programs, then one argument for each of `names`, which become the
+    module's globals of those names. The module's TOOLS serves the programs of that folder."""
+    import sys
+    import unittest
+    wine_run, bin_dir, *rest = sys.argv[1:]
+    if len(rest) != len(names):
+        sys.exit(f"usage: {sys.argv[0]} WINE_RUN BIN_DIR " + " ".join(names))
+    module["TOOLS"] = Tools(wine_run, bin_dir)
+    module.update(zip(names, rest))
+    unittest.main(module=module["__name__"], argv=sys.argv[:1], verbosity=2)
 
 
 @contextlib.contextmanager
@@ -66,6 +115,30 @@ def null_sink(name):
         subprocess.run(["pactl", "unload-module", module], capture_output=True)
 
 
+# The sound server's own niceness, which PulseAudio takes where it may.
+SOUND_NICENESS = -11
+
+
+@contextlib.contextmanager
+def sound_precedence():
+    """Windows runs its wave mapper's thread above busy programs of normal priority; Wine passes
+    Linux none of its threads' priorities. So the compilers of parallel builds beside a test starve
+    the sound thread of the program it records, and the recorder: the first tenth of a start clip
+    stuttered in one recording in three beside four builds of this project. Where the test may
+    raise priorities (as root), what it starts inside the block runs at the sound server's own
+    niceness, the precedence Windows gives its sound; elsewhere nothing changes."""
+    before = os.getpriority(os.PRIO_PROCESS, 0)
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, min(before, SOUND_NICENESS))
+    except PermissionError:
+        yield
+        return
+    try:
+        yield
+    finally:
+        os.setpriority(os.PRIO_PROCESS, 0, before)
+
+
 @contextlib.contextmanager
 def recording(sink):
     """Records the sink's monitor as 16-bit mono; yields a callable that returns the samples once
@@ -73,7 +146,14 @@ def recording(sink):
 
     A silent stream plays into the sink throughout, so that the sink runs and its monitor delivers
     in real time even while the program plays nothing; and the recording counts as started only
-    once data arrive, which can take a second or more after the recorder connects."""
+    once data arrive, which can take a second or more after the recorder connects. The recorder,
+    and every program started inside the block, runs with the sound's precedence (see
+    sound_precedence)."""
+    with sound_precedence():
+        yield from _recording(sink)
+
+
+def _recording(sink):
     stream_format = ["--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=20"]
     zeros = open("/dev/zero", "rb")
     keeper = subprocess.Popen(["pacat", "--playback", "-d", sink, *stream_format], stdin=zeros)

@@ -28,7 +28,9 @@ class BusyMachine:
 
     def __enter__(self):
         cores = len(os.sched_getaffinity(0)) or 2  # the cores this test may run on
-        self.spinners = [subprocess.Popen(["nice", "-n", "19", "sh", "-c", "while :; do :; done"])
+        # Niceness 19 whatever the test's own, which a recording raises.
+        self.spinners = [subprocess.Popen(["sh", "-c", "while :; do :; done"],
+                                          preexec_fn=lambda: os.setpriority(os.PRIO_PROCESS, 0, 19))
                          for _ in range(cores)]
         return self
 
@@ -50,15 +52,7 @@ class DemoSound:
 
     @classmethod
     def decode_clips(cls):
-        cls.dir = e2e.temporary_folder("floxa_demo_sound_")
-        decoded = TOOLS.run("flxtool.exe", "sound", DEMO, "--raw", "--out", cls.dir)
-        assert decoded.returncode == 0, decoded.stderr
-        cls.clips = {}
-        for line in decoded.stdout.splitlines():  # "start: clipRate 7800 deviceRate 7800 bytes 4680"
-            name, rest = line.split(": ", 1)
-            words = rest.split()
-            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
-                cls.clips[name] = e2e.resample(f.read(), int(words[words.index("deviceRate") + 1]))
+        cls.clips = TOOLS.clips(DEMO)
 
     def test_no_burst_at_full_scale(self):
         runs = full_scale_runs(self.recording, e2e.RATE // 1000)
@@ -174,6 +168,4 @@ class DemoInTheSaver(DemoSound, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    wine_run, bin_dir, DEMO = sys.argv[1], sys.argv[2], sys.argv[3]
-    TOOLS = e2e.Tools(wine_run, bin_dir)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals(), "DEMO")

@@ -6,7 +6,6 @@ says what the prefix's programs see of the DPI and whether they count as DPI-awa
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
@@ -34,19 +33,14 @@ def blocks(pixels, f):
 class PlayerAtEachDpi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_dpi_")
-        cls.flx = os.path.join(cls.dir, "dpi.flx")
-        store = os.path.join(cls.dir, "store.raw")
-        for args in (("makedpifixture.exe", cls.flx), ("flxtool.exe", "frames", cls.flx, "--raw", store)):
-            done = TOOLS.run(*args)
-            assert done.returncode == 0, (args, done.stderr)
-        cls.width, cls.height, cls.frames = e2e.read_animation(cls.flx, store)
+        cls.flx = os.path.join(e2e.temporary_folder("floxa_dpi_"), "dpi.flx")
+        TOOLS.check("makedpifixture.exe", cls.flx)
+        cls.width, cls.height, cls.frames = TOOLS.frames(cls.flx)
         cls.screen = e2e.Screen()
         cls.probes, cls.seen = {}, {}
         for dpi in DPIS:
             env = dict(os.environ, WINEPREFIX=TOOLS.prefix("dpiprefix.sh", dpi))
-            probe = TOOLS.run("dpiprobe.exe", env=env)
-            assert probe.returncode == 0, probe.stderr
+            probe = TOOLS.check("dpiprobe.exe", env=env)
             cls.probes[dpi] = dict(line.partition(": ")[::2] for line in probe.stdout.splitlines())
             cls.seen[dpi] = cls.watch(env)
 
@@ -137,5 +131,4 @@ class PlayerAtEachDpi(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

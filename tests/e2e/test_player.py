@@ -14,6 +14,7 @@ import e2e_support as e2e
 
 TOOLS = None
 SEQUENCE, LOOP_START = [2, 3, 1, 4], 1
+PERIOD = 20 * 17 / 1000  # the fixture's wait, in seconds
 
 
 def expected_frames(count):
@@ -30,21 +31,14 @@ class Watching:
 
     @classmethod
     def load(cls, kind):
-        cls.dir = e2e.temporary_folder("floxa_player_")
-        cls.flx = os.path.join(cls.dir, "player.flx")
-        for args in (("makefixture.exe", kind, cls.flx),
-                     ("flxtool.exe", "frames", cls.flx, "--raw", os.path.join(cls.dir, "store.raw")),
-                     ("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)):
-            done = TOOLS.run(*args)
-            assert done.returncode == 0, (args, done.stderr)
-        cls.width, cls.height, cls.frames = e2e.read_animation(cls.flx, os.path.join(cls.dir, "store.raw"))
+        cls.flx = TOOLS.fixture(kind, e2e.temporary_folder("floxa_player_"), "player.flx")
+        cls.width, cls.height, cls.frames = TOOLS.frames(cls.flx)
         cls.screen = e2e.Screen()
         cls.timeline = []  # (seconds since start, phase, frame index or None, geometry)
 
     @classmethod
     def command(cls, item):
-        sent = TOOLS.run("sendcommand.exe", "FloxaForWin32", "syscommand", str(item))
-        assert sent.returncode == 0, sent.stderr
+        TOOLS.check("sendcommand.exe", "FloxaForWin32", "syscommand", str(item))
 
     @classmethod
     def identify(cls, pixels):
@@ -80,10 +74,7 @@ class PlayerEndToEnd(Watching, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.load("player")
-        cls.clips = {}
-        for name, rate in (("start", 7800), ("loop", 10400), ("end", 15600)):
-            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
-                cls.clips[name] = e2e.resample(f.read(), rate)
+        cls.clips = TOOLS.clips(cls.flx)
         with e2e.null_sink("floxa_e2e_player") as sink:
             env = dict(os.environ, PULSE_SINK=sink)
             with e2e.recording(sink) as recorded:
@@ -118,6 +109,42 @@ class PlayerEndToEnd(Watching, unittest.TestCase):
         seen = [f for _, p, f, g in self.timeline if p == "playing" and g]
         unknown = [f for f in seen if f is None]
         self.assertLessEqual(len(unknown), max(2, len(seen) // 20), "pictures that were no frame of the store")
+
+    def test_the_picture_holds_on_the_tick_that_starts_the_loop_clip(self):
+        """The first tick after the start clip's end only starts the loop clip and steps no frame:
+        the picture on show then stays two periods, every other one. The tick is found from the
+        sound: the loop clip is heard that many periods after the start clip."""
+        starts, _ = e2e.passes(self.recording, self.clips["start"])
+        loops, _ = e2e.passes(self.recording, self.clips["loop"])
+        hand_over = round((loops[0].first - starts[0].first) / e2e.RATE / PERIOD)
+        self.assertGreaterEqual(hand_over, 1)
+        # The frame on show after each tick, then as runs of (frame, ticks).
+        by_tick, cursor = [0], 0
+        while len(by_tick) < hand_over + 6:
+            if len(by_tick) == hand_over:
+                by_tick.append(by_tick[-1])
+                continue
+            by_tick.append(SEQUENCE[cursor])
+            cursor = cursor + 1 if cursor + 1 < len(SEQUENCE) else LOOP_START
+        expected = []
+        for frame in by_tick:
+            if expected and expected[-1][0] == frame:
+                expected[-1][1] += 1
+            else:
+                expected.append([frame, 1])
+        runs = []  # [frame, first seen, last seen] while playing
+        for t, p, frame, _ in self.timeline:
+            if frame is None or p != "playing":
+                continue
+            if runs and runs[-1][0] == frame:
+                runs[-1][2] = t
+            else:
+                runs.append([frame, t, t])
+        # A run is seen from a little after it begins to a little before it ends: a reading every
+        # 20 ms or so.
+        seen = [[frame, round((last - first + 0.03) / PERIOD)] for frame, first, last in runs]
+        count = len(expected) - 1  # the last expected run may still have been going on
+        self.assertEqual(seen[:count], expected[:count], "hand-over at tick %d" % hand_over)
 
     def test_pause_holds_the_frame_and_resume_goes_on_from_it(self):
         before = self.shown("playing")[-1]
@@ -186,32 +213,16 @@ class FileCutShortWhilePlaying(Watching, unittest.TestCase):
         self.assertEqual(every, expected_frames(len(every)))
 
 
-def decoded_clips(flx, rates):
-    """The clips as the programs decode them, by flxtool, at the recording's rate."""
-    out = e2e.temporary_folder("floxa_clips_")
-    done = TOOLS.run("flxtool.exe", "sound", flx, "--raw", "--out", out)
-    assert done.returncode == 0, done.stderr
-    clips = {}
-    for name, rate in rates.items():
-        with open(os.path.join(out, f"{name}.raw"), "rb") as f:
-            clips[name] = e2e.resample(f.read(), rate)
-    return clips
-
-
 class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
     """Another file opened while the loop clip plays: the playing clip is cut, the end clip plays
     to its end, and only then the new file's start clip. The same with the same file again."""
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_switch_")
-        cls.a = os.path.join(cls.dir, "a.flx")
-        cls.b = os.path.join(cls.dir, "b.flx")
-        for kind, path in (("player", cls.a), ("other", cls.b)):
-            done = TOOLS.run("makefixture.exe", kind, path)
-            assert done.returncode == 0, done.stderr
-        cls.clips = {"a": decoded_clips(cls.a, {"start": 7800, "loop": 10400, "end": 15600}),
-                     "b": decoded_clips(cls.b, {"start": 15600, "loop": 7800, "end": 10400})}
+        folder = e2e.temporary_folder("floxa_switch_")
+        cls.a = TOOLS.fixture("player", folder, "a.flx")
+        cls.b = TOOLS.fixture("other", folder, "b.flx")
+        cls.clips = {"a": TOOLS.clips(cls.a), "b": TOOLS.clips(cls.b)}
         with e2e.null_sink("floxa_e2e_player") as sink:
             env = dict(os.environ, PULSE_SINK=sink)
             with e2e.recording(sink) as recorded:
@@ -222,8 +233,7 @@ class SwitchingFilesWhileTheLoopPlays(unittest.TestCase):
                     for path in (cls.b, cls.a):
                         cls.wait_for_the_window()
                         time.sleep(2.5)  # into the loop clip
-                        sent = TOOLS.run("sendcommand.exe", "FloxaForWin32", "open", "Z:" + path.replace("/", "\\"))
-                        assert sent.returncode == 0, sent.stderr
+                        TOOLS.check("sendcommand.exe", "FloxaForWin32", "open", "Z:" + path.replace("/", "\\"))
                     cls.wait_for_the_window()
                     time.sleep(2.5)
                     TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
@@ -280,15 +290,8 @@ class NamesInAnyScript(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = e2e.temporary_folder("floxa_names_")
-        made = {}
-        for kind in ("player", "other"):
-            made[kind] = os.path.join(cls.dir, f"{kind}.flx")
-            done = TOOLS.run("makefixture.exe", kind, made[kind])
-            assert done.returncode == 0, done.stderr
-        store = os.path.join(cls.dir, "store.raw")
-        done = TOOLS.run("flxtool.exe", "frames", made["player"], "--raw", store)
-        assert done.returncode == 0, done.stderr
-        width, height, frames = e2e.read_animation(made["player"], store)
+        made = {kind: TOOLS.fixture(kind, cls.dir) for kind in ("player", "other")}
+        width, height, frames = TOOLS.frames(made["player"])
         cls.env = dict(os.environ, LC_ALL="C.UTF-8")
         screen = e2e.Screen()
 
@@ -333,5 +336,4 @@ class NamesInAnyScript(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

@@ -2,9 +2,7 @@
 from the X display at the chosen corner and factor, dragged with xdotool, and where the drag left it
 at the next start."""
 
-import os
 import subprocess
-import sys
 import time
 import unittest
 
@@ -55,13 +53,8 @@ def xdotool(*args):
 class PlayerSettingsEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_player_settings_")
-        cls.flx = os.path.join(cls.dir, "player.flx")
-        store = os.path.join(cls.dir, "store.raw")
-        for args in (("makefixture.exe", "player", cls.flx), ("flxtool.exe", "frames", cls.flx, "--raw", store)):
-            done = TOOLS.run(*args)
-            assert done.returncode == 0, (args, done.stderr)
-        cls.width, cls.height, cls.frames = e2e.read_animation(cls.flx, store)
+        cls.flx = TOOLS.fixture("player", e2e.temporary_folder("floxa_player_settings_"))
+        cls.width, cls.height, cls.frames = TOOLS.frames(cls.flx)
         cls.screen = e2e.Screen()
         geometry = cls.screen.root.get_geometry()
         cls.screen_size = (geometry.width, geometry.height)
@@ -141,5 +134,4 @@ class PlayerSettingsEndToEnd(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

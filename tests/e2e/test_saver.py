@@ -4,7 +4,6 @@ test's own, and the control panel's preview in a window of a stand-in host."""
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -64,15 +63,8 @@ def move_pointer(x, y):
 class SaverEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_saver_")
-        cls.flx = os.path.join(cls.dir, "saver.flx")
-        for args in (("makefixture.exe", "saver", cls.flx), ("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)):
-            done = TOOLS.run(*args)
-            assert done.returncode == 0, (args, done.stderr)
-        cls.clips = {}
-        for name, rate in (("start", 7800), ("loop", 10400), ("end", 15600)):
-            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
-                cls.clips[name] = e2e.resample(f.read(), rate)
+        cls.flx = TOOLS.fixture("saver", e2e.temporary_folder("floxa_saver_"))
+        cls.clips = TOOLS.clips(cls.flx)
         cls.screen = e2e.Screen()
         settings = SettingsFile()
         settings.write(cls.flx, WAITUSE="CUSTOM", WAIT=10, SOUND="ON", FLOXING=FIGURES)
@@ -184,10 +176,7 @@ class PreviewEndToEnd(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_preview_")
-        cls.flx = os.path.join(cls.dir, "saver.flx")
-        done = TOOLS.run("makefixture.exe", "saver", cls.flx)
-        assert done.returncode == 0, done.stderr
+        cls.flx = TOOLS.fixture("saver", e2e.temporary_folder("floxa_preview_"))
         cls.screen = e2e.Screen()
         settings = SettingsFile()
         settings.write(cls.flx, FLOXING=2)
@@ -228,10 +217,7 @@ class PreviewHostGoneOrNone(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_preview_gone_")
-        cls.flx = os.path.join(cls.dir, "saver.flx")
-        done = TOOLS.run("makefixture.exe", "saver", cls.flx)
-        assert done.returncode == 0, done.stderr
+        cls.flx = TOOLS.fixture("saver", e2e.temporary_folder("floxa_preview_gone_"))
         cls.screen = e2e.Screen()
         cls.settings = SettingsFile()
         cls.settings.write(cls.flx, FLOXING=2)
@@ -291,5 +277,4 @@ class PreviewHostGoneOrNone(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

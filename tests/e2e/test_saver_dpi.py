@@ -6,7 +6,6 @@ what it always was."""
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
@@ -22,10 +21,7 @@ FIGURES = 8
 class SaverAtEachDpi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_saver_dpi_")
-        cls.flx = os.path.join(cls.dir, "saver.flx")
-        done = TOOLS.run("makefixture.exe", "saver", cls.flx)
-        assert done.returncode == 0, done.stderr
+        cls.flx = TOOLS.fixture("saver", e2e.temporary_folder("floxa_saver_dpi_"))
         cls.screen = e2e.Screen()
         cls.seen = {dpi: cls.watch(TOOLS.prefix("dpiprefix.sh", dpi)) for dpi in DPIS}
 
@@ -88,5 +84,4 @@ class SaverAtEachDpi(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

@@ -5,7 +5,6 @@ both, and every figure read back from the X display lies wholly on one monitor, 
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
@@ -37,10 +36,7 @@ class SaverAcrossMonitors(unittest.TestCase):
         # This process reads the same display back, and xdotool moves its pointer.
         os.environ["DISPLAY"] = dual
         env = dict(os.environ, WINEPREFIX=prefix)
-        cls.dir = e2e.temporary_folder("floxa_monitors_")
-        cls.flx = os.path.join(cls.dir, "saver.flx")
-        done = TOOLS.run("makefixture.exe", "saver", cls.flx, env=env)
-        assert done.returncode == 0, done.stderr
+        cls.flx = TOOLS.fixture("saver", e2e.temporary_folder("floxa_monitors_"), env=env)
         cls.seen = TOOLS.run("monitors.exe", env=env).stdout.split("\n")
         cls.screen = e2e.Screen()
         settings = SettingsFile(prefix)
@@ -100,5 +96,4 @@ class SaverAcrossMonitors(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

@@ -6,7 +6,6 @@ uninstaller leaves behind, compared file by file and key by key with the prefix 
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -329,6 +328,4 @@ class ForOneUser(Installed, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOLS = e2e.Tools(sys.argv[1], sys.argv[2])
-    SETUP, DEMO = sys.argv[3], sys.argv[4]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals(), "SETUP", "DEMO")

@@ -3,7 +3,6 @@ loop clip over and over, and at destruction the end clip played to its end, all 
 PCM that flxtool decodes from the same file."""
 
 import os
-import sys
 import unittest
 
 import e2e_support as e2e
@@ -14,20 +13,8 @@ TOOLS = None
 class SoundProgramRecording(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_sound_")
-        cls.flx = os.path.join(cls.dir, "sound.flx")
-        made = TOOLS.run("makefixture.exe", "sound", cls.flx)
-        assert made.returncode == 0, made.stderr
-        decoded = TOOLS.run("flxtool.exe", "sound", cls.flx, "--raw", "--out", cls.dir)
-        assert decoded.returncode == 0, decoded.stderr
-        # "start: clipRate 7800 deviceRate 7800 bytes 3900"
-        cls.clips = {}
-        for line in decoded.stdout.splitlines():
-            name, rest = line.split(": ", 1)
-            words = rest.split()
-            rate = int(words[words.index("deviceRate") + 1])
-            with open(os.path.join(cls.dir, f"{name}.raw"), "rb") as f:
-                cls.clips[name] = e2e.resample(f.read(), rate)
+        cls.flx = TOOLS.fixture("sound", e2e.temporary_folder("floxa_sound_"))
+        cls.clips = TOOLS.clips(cls.flx)
 
         destroy_after_ms = 1900  # inside the fourth pass of the loop clip
         with e2e.null_sink("floxa_e2e_sound") as sink:
@@ -82,6 +69,4 @@ class SoundProgramRecording(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    wine_run, bin_dir = sys.argv[1], sys.argv[2]
-    TOOLS = e2e.Tools(wine_run, bin_dir)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

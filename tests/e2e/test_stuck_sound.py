@@ -5,7 +5,6 @@ the close: the end clip and its grace when the server stops during that clip, le
 where no call into the device is waited for more than a few seconds. The server is one of the
 test's own, so that stopping it holds up no other program."""
 
-import os
 import subprocess
 import sys
 import time
@@ -34,10 +33,7 @@ PHASES = [
 class ServerStopsAnswering(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = e2e.temporary_folder("floxa_stuck_flx_")
-        cls.flx = os.path.join(cls.dir, "longend.flx")
-        made = TOOLS.run("makefixture.exe", "longend", cls.flx)
-        assert made.returncode == 0, made.stderr
+        cls.flx = TOOLS.fixture("longend", e2e.temporary_folder("floxa_stuck_flx_"))
         cls.screen = e2e.Screen()
 
     def run_phase(self, stop_at, wait, after_close):
@@ -86,6 +82,4 @@ class ServerStopsAnswering(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    wine_run, bin_dir = sys.argv[1], sys.argv[2]
-    TOOLS = e2e.Tools(wine_run, bin_dir)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    e2e.main(globals())

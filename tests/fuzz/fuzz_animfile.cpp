@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "anim/animfile.h"
+#include "anim/clock.h"
 #include "anim/frames.h"
 #include "anim/palette.h"
 #include "sound/adpcm.h"
@@ -81,6 +82,23 @@ void DecodeStore(const AnimationHeader& header, std::span<const std::uint8_t> fi
     if (!DecodeFrameData(header, file, geometry, {store.get(), size})) __builtin_trap();
 }
 
+// The clock over the file's sequence, with a hand-over tick the header picks: stepping tick by
+// tick and asking for a tick must agree, past the loop point's first return, and every frame it
+// names must lie in the store.
+void RunClock(const AnimationHeader& header, std::span<const std::uint8_t> file) {
+    const auto sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
+    const std::uint32_t frameCount = CountFrames(sequence);
+    AnimationClock clock(header, sequence, header.frameWait % 9 == 0 ? kNoHandOver : header.frameWait % 9);
+    const AnimationClock asked = clock;
+    const std::uint64_t ticks = std::min<std::uint64_t>(2 * sequence.size() + 16, 1024);
+    for (std::uint64_t t = 1; t <= ticks; ++t) {
+        clock.Tick();
+        if (clock.Frame() != asked.FrameAfter(t) || clock.Frame() >= frameCount || clock.Cursor() >= sequence.size()) {
+            __builtin_trap();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FillBitmapDescription(*header, ReadPalette(*header, file), description);
     DecodeClips(*header, file);
     DecodeStore(*header, file);
+    RunClock(*header, file);
     return 0;
 }

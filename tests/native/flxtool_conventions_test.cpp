@@ -157,16 +157,25 @@ TEST_F(Conventions, HelpIsTheUsageOfWhatWasAsked) {
     EXPECT_EQ(pack.out.find("flxtool export"), std::string::npos);
 }
 
-// -o writes the kind its name ends in, whatever the case of the ending.
+// -o writes the kind its name ends in, whatever the case of the ending, and the writer takes the
+// name as -o did.
 TEST_F(Conventions, ExportWritesTheKindTheNameEndsIn) {
     const std::string flx = Animation();
-    const auto gif = Tool("export " + flx + " -o " + Path("A.GIF"));
-    ASSERT_EQ(gif.code, 0) << gif.err;
-    EXPECT_EQ(ReadText(Path("A.GIF")).substr(0, 6), "GIF89a");
-    const auto video = Tool("export " + flx + " --output " + Path("a.webm") + " --seconds 1 -q");
-    ASSERT_EQ(video.code, 0) << video.err;
-    EXPECT_EQ(video.out, "");
-    EXPECT_EQ(ReadText(Path("a.webm")).substr(0, 4), "\x1a\x45\xdf\xa3");  // Matroska's EBML header
+    const struct {
+        std::string leaf;
+        std::size_t at;
+        std::string magic;
+    } cases[] = {
+        {"A.GIF", 0, "GIF89a"},
+        {"a.webm", 0, "\x1a\x45\xdf\xa3"},  // Matroska's EBML header
+        {"B.Mp4", 4, "ftyp"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Tool("export " + flx + " --output " + Path(c.leaf) + " --seconds 1 -q");
+        ASSERT_EQ(r.code, 0) << c.leaf << ": " << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadText(Path(c.leaf)).substr(c.at, c.magic.size()), c.magic) << c.leaf;
+    }
 }
 
 // frames' one single-file output, the store, is what -o names.

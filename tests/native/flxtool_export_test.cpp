@@ -27,33 +27,32 @@ std::uint8_t ScaledPixel(const AnimationSource& s, std::uint32_t n, int x, int y
     return s.frames[n][(y / scale) * s.width + x / scale];
 }
 
-AnimationSource Dancer() {
-    AnimationSource s = test::PatternAnimation(1, 13, 3, 3);
-    s.sequence = {0, 1, 2, 1};
-    s.frameWait = 4;  // 68 ms: 7 hundredths in a GIF
-    return s;
-}
-
 struct GifCase {
     std::uint16_t loopStart;
+    std::uint32_t seconds;
     std::vector<std::uint32_t> positions;  // the sequence positions the GIF shows, in order
 };
 
-// The whole sequence, then (with a loop point above 0) the loop part for about --seconds, in the
-// animation's colours, each frame starting at its time of 68 ms a frame rounded to 10 ms, looping
-// for ever. A sequence of 272 ms is held five times, 1360 ms, so that the loop adds no rounding.
+// The frame steps from the sequence's first entry (frame 0 and the hand-over's hold, which the
+// programs show once only, left out), the part before the loop point once, then the loop part for
+// about --seconds, in the animation's colours, each frame starting at its time of 204 ms a frame
+// rounded to 10 ms, looping for ever. A sequence that loops from 0 is written once.
 TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
-    std::vector<std::uint32_t> withIntro = {0, 1, 2, 3};
-    for (int round = 0; round < 8; ++round) withIntro.insert(withIntro.end(), {2, 3});  // 1 s of a 136 ms loop
-    std::vector<std::uint32_t> fiveRounds;
-    for (int round = 0; round < 5; ++round) fiveRounds.insert(fiveRounds.end(), {0, 1, 2, 3});
-    const GifCase cases[] = {{0, fiveRounds}, {2, withIntro}};
+    std::vector<std::uint32_t> withIntro = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int round = 1; round < 3; ++round) withIntro.insert(withIntro.end(), {3, 4, 5, 6, 7});  // 3 s of 1020 ms
+    const GifCase cases[] = {
+        {3, 3, withIntro},
+        {3, 0, {0, 1, 2, 3, 4, 5, 6, 7}},  // one round of the loop at the least
+        {0, 3, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
     for (const GifCase& c : cases) {
-        AnimationSource s = Dancer();
+        AnimationSource s = test::PatternAnimation(1, 13, 3, 8);
+        s.sequence = {5, 1, 2, 3, 4, 0, 6, 7};
         s.loopStart = c.loopStart;
+        s.frameWait = 12;  // 204 ms
         const std::string flx = Write("a.flx", EncodeAnimation(s));
         const std::string gifPath = Path("a.gif");
-        const auto r = Tool("export " + flx + " --gif " + gifPath + " --scale 2 --seconds 1");
+        const auto r = Tool("export " + flx + " --gif " + gifPath + " --scale 2 --seconds " + std::to_string(c.seconds));
         ASSERT_EQ(r.code, 0) << r.err;
         int error = 0;
         GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
@@ -61,7 +60,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
         EXPECT_EQ(gif->SWidth, 26);
         EXPECT_EQ(gif->SHeight, 6);
-        ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size()));
+        ASSERT_EQ(gif->ImageCount, static_cast<int>(c.positions.size())) << "loop start " << c.loopStart;
         ASSERT_NE(gif->SColorMap, nullptr);
         for (int i = 0; i < 16; ++i) {
             const Rgb p = ExpandPaletteWord(s.palette[i], ColourRange::Full);
@@ -83,7 +82,7 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock timing{};
             ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &timing), GIF_OK);
-            EXPECT_EQ(elapsed, (i * 68 + 5) / 10) << i;
+            EXPECT_EQ(elapsed, (i * 204 + 5) / 10) << i;
             elapsed += timing.DelayTime;
             const std::uint32_t n = s.sequence[c.positions[i]];
             for (int y = 0; y < 6; ++y) {
@@ -93,17 +92,21 @@ TEST_F(Export, GifShowsTheSequenceThenItsLoopPartAtTheFramesPace) {
             }
         }
 
-        EXPECT_EQ(elapsed, (gif->ImageCount * 68 + 5) / 10);
+        EXPECT_EQ(elapsed, (gif->ImageCount * 204 + 5) / 10);
         DGifCloseFile(gif, &error);
     }
 }
 
 // At every wait the GIF keeps the programs' pace: each picture comes within 5 ms of when the
-// programs show it, a round lasts just what the programs take, and no delay is under the 20 ms
-// that browsers and viewers keep to (they show 10 ms as 100). Below 20 ms a frame only runs on
-// into the next, which is left out, and a wait past a GIF delay's 655 s is one picture twice.
+// programs show it, the GIF's round is within 1 % of the programs' time for as many rounds of the
+// loop, repeating the loop only where one round would be further off, and no delay is under the
+// 20 ms that browsers and viewers keep to (they show 10 ms as 100). Below 20 ms a frame only runs
+// on into the next, which is left out, and a wait past a GIF delay's 655 s is one picture twice.
 TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
-    for (const std::uint16_t wait : {0, 1, 2, 3, 5, 40000}) {
+    // Rounds of six frames: 102 ms a round is 10 hundredths, 2 % short, and 408 ms the first
+    // whole number of rounds within 1 %; 612 ms is 0.3 % off, 306 ms 1.3 %.
+    const std::pair<std::uint16_t, std::uint64_t> waits[] = {{0, 1}, {1, 4}, {2, 2}, {3, 2}, {5, 1}, {40000, 1}};
+    for (const auto& [wait, rounds] : waits) {
         AnimationSource s = test::PatternAnimation(0, 5, 3, 6);  // six different frames
         s.frameWait = wait;
         const std::uint64_t period = wait == 0 ? 10 : 17u * wait;
@@ -136,19 +139,20 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
                 << "wait " << wait << " at " << start * 10 << " ms";
             EXPECT_EQ(frame, static_cast<int>(step % 6)) << "wait " << wait << " at " << start * 10 << " ms";
         }
-        EXPECT_EQ(elapsed * 10 % (6 * period), 0u) << "wait " << wait << ": a round of " << elapsed * 10 << " ms";
-        EXPECT_GE(elapsed * 10, 6 * period) << "wait " << wait;
+        const std::uint64_t programs = rounds * 6 * period;
+        EXPECT_EQ((programs + 5) / 10, elapsed) << "wait " << wait << ": a round of " << elapsed * 10 << " ms";
         if (period >= 20) {
-            EXPECT_EQ(shown.size() * period, elapsed * 10) << "every frame shown at wait " << wait;
+            EXPECT_EQ(shown.size(), rounds * 6) << "every frame shown at wait " << wait;
         }
         DGifCloseFile(gif, &error);
     }
 }
 
 // The demo, the animation people try first, exported as the README shows and at its own size:
-// every picture exactly the demo's frame at its place in the sequence, and the file no larger
-// than 1.1 times what gifsicle -O3, the best-known GIF optimiser, makes of it.
-TEST_F(Export, DemoGifIsEveryFrameExactlyAndAboutAsSmallAsGifsicleMakesIt) {
+// one round of its loop (816 ms is 82 hundredths, 0.5 % off), every picture exactly the demo's
+// frame at its place in the sequence, and the file no larger than 1.1 times what gifsicle -O3,
+// the best-known GIF optimiser, and ImageMagick's -layers optimize make of the same pictures.
+TEST_F(Export, DemoGifIsOneRoundEveryFrameExactlyAndAboutAsSmallAsOptimisersMakeIt) {
     const auto file = ReadBytes(FLOXA_DEMO_FLX);
     const AnimationHeader header = *ParseAnimationHeader(file);
     const FrameGeometry geometry = MeasureFrames(header, file);
@@ -156,14 +160,20 @@ TEST_F(Export, DemoGifIsEveryFrameExactlyAndAboutAsSmallAsGifsicleMakesIt) {
     ASSERT_TRUE(DecodeFrameData(header, file, geometry, store));
     const auto sequence = std::span(file).subspan(header.sequenceOffset, header.sequenceLength);
     ASSERT_EQ(Run("gifsicle --version").code, 0) << "gifsicle is not installed (apt-get install gifsicle)";
+    ASSERT_EQ(Run("convert -version").code, 0) << "ImageMagick is not installed (apt-get install imagemagick)";
     for (const int scale : {1, 4}) {
         const std::string gifPath = Path("demo.gif"), best = Path("best.gif");
         const auto r = Tool(std::string("export ") + FLOXA_DEMO_FLX + " --gif " + gifPath + " --scale " + std::to_string(scale));
         ASSERT_EQ(r.code, 0) << r.err;
         ASSERT_EQ(Run("gifsicle -O3 " + gifPath + " -o " + best).code, 0);
-        const double ours = double(fs::file_size(gifPath)), theirs = double(fs::file_size(best));
-        std::printf("demo at scale %d: %.0f bytes, gifsicle -O3 %.0f (%.3f)\n", scale, ours, theirs, ours / theirs);
-        EXPECT_LE(ours, 1.1 * theirs) << "scale " << scale;
+        const std::string magick = Path("magick.gif");
+        ASSERT_EQ(Run("convert " + gifPath + " -coalesce -layers optimize " + magick).code, 0);
+        const double ours = double(fs::file_size(gifPath));
+        for (const auto& [name, other] : {std::pair{"gifsicle -O3", best}, std::pair{"ImageMagick", magick}}) {
+            const double theirs = double(fs::file_size(other));
+            std::printf("demo at scale %d: %.0f bytes, %s %.0f (%.3f)\n", scale, ours, name, theirs, ours / theirs);
+            EXPECT_LE(ours, 1.1 * theirs) << name << " at scale " << scale;
+        }
 
         int error = 0;
         GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
@@ -172,6 +182,7 @@ TEST_F(Export, DemoGifIsEveryFrameExactlyAndAboutAsSmallAsGifsicleMakesIt) {
         const auto shown = test::ComposeGif(gif);
         const int width = header.width * scale, height = header.height * scale;
         ASSERT_EQ(gif->SWidth, width);
+        EXPECT_EQ(shown.size(), sequence.size());
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const std::uint8_t* frame = store.data() + std::size_t{sequence[i % sequence.size()]} * geometry.frameSize;
             for (int y = 0; y < height; ++y) {
@@ -317,31 +328,35 @@ std::vector<int> ShownFrames(const AnimationSource& s, const std::vector<std::ui
     return shown;
 }
 
-// The programs step no frame on the tick that only starts the loop clip, the first after the
-// start clip's end; the video holds that frame one picture longer, like them. Without a start
-// clip the programs hand over on the first tick.
-TEST_F(Export, VideoHoldsAFrameOnTheHandOverTickAsTheProgramsDo) {
+// Video frame n is what the programs' window shows from tick n on: frame 0 of the store first,
+// whatever the sequence begins with, then a frame a tick, the sequence once and its loop part
+// over and over, but for the tick that only starts the loop clip, the first after the start
+// clip's end, on which the window steps nothing and the video holds its frame one picture longer.
+// Without a start clip the first tick hands over.
+TEST_F(Export, VideoShowsFrameZeroThenTheProgramsFramesTickForTick) {
     struct Case {
         double startSeconds;  // 0: no start clip
         std::vector<int> frames;
     };
     const Case cases[] = {
-        // The start clip ends at 550 ms, in the sixth frame; the sixth tick, at 612 ms, hands over.
-        {0.55, {0, 1, 2, 3, 2, 1, 1, 2, 3, 2, 1, 2, 3}},
-        {0, {0, 0, 1, 2, 3, 2, 1, 2, 3, 2, 1, 2, 3}},
+        // Ends at 500 ms: the ticks at 204 and 408 ms step, the one at 612 ms hands over.
+        {0.5, {0, 5, 1, 1, 2, 3, 4, 0, 6, 7, 3, 4, 0, 6, 7, 3}},
+        // Ends at 2300 ms, in the loop part's second round: the tick at 2448 ms hands over.
+        {2.3, {0, 5, 1, 2, 3, 4, 0, 6, 7, 3, 4, 0, 0, 6, 7, 3}},
+        {0, {0, 0, 5, 1, 2, 3, 4, 0, 6, 7, 3, 4, 0, 6, 7, 3}},
     };
     for (const Case& c : cases) {
-        AnimationSource s = test::PatternAnimation(0, 5, 3, 4);
-        s.sequence = {0, 1, 2, 3, 2, 1};
-        s.loopStart = 2;
-        s.frameWait = 6;  // 102 ms
+        AnimationSource s = test::PatternAnimation(0, 5, 3, 8);
+        s.sequence = {5, 1, 2, 3, 4, 0, 6, 7};
+        s.loopStart = 3;
+        s.frameWait = 12;  // 204 ms
         AdpcmState state;
         if (c.startSeconds > 0) s.startClip = {EncodeAdpcm(state, test::Tone(440, c.startSeconds, 7800)), 2};
         s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.2, 3900)), 0};
         const std::string flx = Write("a.flx", EncodeAnimation(s));
         for (const std::string leaf : {"a.mp4", "a.webm"}) {
             const std::string video = Path(leaf);
-            const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 2");
+            const auto r = Tool("export " + flx + " --video " + video + " --scale 4 --seconds 3");
             ASSERT_EQ(r.code, 0) << r.err;
             ASSERT_EQ(Run("ffmpeg -v error -y -i " + video + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
                           Path("all.rgb")).code, 0);
@@ -361,7 +376,9 @@ TEST_F(Export, FailuresAreOneLineAndLeaveNoOutputBehind) {
     fs::permissions(Path("fake/ffmpeg"), fs::perms::owner_all);
     const std::string tool = std::string(FLXTOOL_PATH) + " export " + flx;
     const std::pair<std::string, std::string> cases[] = {
-        {tool + " --video " + Path("a.avi"), Path("a.avi") + ": names neither an .mp4 nor a .webm file"},
+        {tool + " --video " + Path("a.avi"), Path("a.avi") + ": names no .mp4 or .webm file"},
+        // Judged before the GIF is written, which is then not left behind.
+        {tool + " --gif " + Path("a.gif") + " --video " + Path("a.avi"), Path("a.avi") + ": names no .mp4 or .webm file"},
         {"env PATH=" + Path("none") + " " + tool + " --video " + Path("a.mp4"),
          Path("a.mp4") + ": needs the ffmpeg program, which is not installed (apt-get install ffmpeg)"},
         {"env PATH=" + Path("fake") + " " + tool + " --video " + Path("a.mp4"), Path("a.mp4") + ": ffmpeg failed: boom"},

@@ -309,7 +309,7 @@ TEST_F(PlayerTest, OpeningTheSameFileAgainStartsItFromTheBeginning) {
     SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({good_})), 0);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(ShownFrame(), 0u);
-    EXPECT_EQ(ThePlayer().animation.sequenceCursor, 0);
+    EXPECT_EQ(ThePlayer().animation.clock.Cursor(), 0u);
 }
 
 TEST_F(PlayerTest, DestroyingTheIconClosesEverythingAndQuits) {

@@ -130,10 +130,7 @@ protected:
     LRESULT Command(UINT id) { return SendMessageA(controller_, WM_SYSCOMMAND, id, 0); }
     HWND Animation() const { return FindWindowA(kAnimationClass, "FLOXA"); }
     void Tick() { SendMessageA(Animation(), WM_TIMER, 1, 0); }
-    std::uint32_t ShownFrame() const {
-        const PlayerAnimation& a = ThePlayer().animation;
-        return a.paintOffset / a.display.frameSize;
-    }
+    std::uint32_t ShownFrame() const { return ThePlayer().animation.clock.Frame(); }
 
     // `path`, a file 16 pixels wide, plays, with item 201 checked.
     void ExpectPlaying(const std::wstring& path) {

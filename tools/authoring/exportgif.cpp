@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <numeric>
 
 #include "tools/authoring/exportshow.h"
 #include "tools/authoring/gifdelta.h"
@@ -14,20 +13,25 @@ namespace floxa::tool {
 
 namespace {
 
-// A GIF loops only from its first frame. With a loop point above 0 it holds the whole sequence
-// and then the loop part for about `loopSeconds`, so the part before the loop comes back only
-// once a round. A short sequence that loops from 0 is held as many times as make it last a whole
-// number of hundredths (at most 10), so that looping the GIF adds no rounding of its own.
-std::uint64_t GifSteps(const Show& show, std::uint32_t loopSeconds) {
-    const std::uint64_t length = show.sequence.size(), loopStart = show.header.loopStart;
-    if (loopStart == 0) {
-        const std::uint64_t roundMs = length * FramePeriod(show);
-        return roundMs >= 1000 ? length : length * (10 / std::gcd<std::uint64_t>(roundMs, 10));
+// A GIF loops only from its first picture, so it holds what the programs show once they have
+// started and leaves out what they show once only: frame 0 before the first step and the
+// hand-over tick's hold. It holds the frame steps from the sequence's first entry, the part before
+// the loop point once and then the loop part, as many rounds of it as last about `loopSeconds`
+// (at least one); a sequence that loops from 0 is its loop part, and one round of it is the GIF.
+// Rounds are added only while the GIF's whole round, rounded to hundredths, would be more than
+// 1 % off the programs' time, or under the shortest delay.
+std::uint64_t GifSteps(const AnimationClock& clock, std::uint32_t loopSeconds) {
+    const std::uint64_t loopStart = clock.LoopStart(), loopLength = clock.LoopLength();
+    if (loopLength == 0) return 1;  // no sequence: frame 0 alone
+    const std::uint64_t loopMs = loopLength * clock.Period();
+    std::uint64_t rounds = 1;
+    if (loopStart > 0) rounds = std::max<std::uint64_t>(1, (std::uint64_t{loopSeconds} * 1000 + loopMs - 1) / loopMs);
+    for (;; ++rounds) {
+        const std::uint64_t ms = (loopStart + rounds * loopLength) * clock.Period();
+        const std::uint64_t hundredths = (ms + 5) / 10;
+        const std::uint64_t off = std::max(ms, hundredths * 10) - std::min(ms, hundredths * 10);
+        if (off * 100 <= ms && hundredths >= 2) return loopStart + rounds * loopLength;
     }
-    const std::uint64_t loopLength = length - loopStart;
-    const std::uint64_t loopMs = loopLength * FramePeriod(show);
-    const std::uint64_t rounds = std::max<std::uint64_t>(1, (std::uint64_t{loopSeconds} * 1000 + loopMs - 1) / loopMs);
-    return length + rounds * loopLength;
 }
 
 // GIF delays are in hundredths. Each GIF frame starts at its step's time rounded to 10 ms, the
@@ -91,14 +95,15 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
     GraphicsControlBlock timing{};
     timing.DisposalMode = DISPOSE_DO_NOT;
     timing.TransparentColor = NO_TRANSPARENT_COLOR;
-    const std::uint64_t steps = GifSteps(show, loopSeconds);
-    GifClock clock(FramePeriod(show), steps);
+    const AnimationClock programs = ShowClock(show);
+    const std::uint64_t steps = GifSteps(programs, loopSeconds);
+    GifClock clock(programs.Period(), steps);
     Progress progress("writing the GIF", steps);
     GifFrame frame{};
     std::vector<std::uint8_t> shown;  // the picture the GIF shows before this frame; none at first
     while (clock.Next(frame)) {
         progress.Show(frame.step);
-        const std::vector<std::uint8_t> picture = ShownPicture(show, PositionAt(show, frame.step));
+        const std::vector<std::uint8_t> picture = ShownPicture(show, programs.FrameOfStep(frame.step));
         std::vector<std::uint8_t> row(show.width);
         // A delay past the longest a frame holds is the same picture several times over, each
         // part long enough that no viewer shortens or lengthens it.
@@ -133,7 +138,7 @@ bool WriteFrames(GifFileType* gif, const Show& show, std::uint32_t loopSeconds, 
 
 }  // namespace
 
-bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error) {
+bool WriteGif(const ExportInput& input, const std::string& path, std::string& error) {
     // Opened here rather than by giflib, which would follow a link at the name and make the file
     // readable by its owner alone.
     OutputFile out(path);
@@ -142,7 +147,7 @@ bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& pa
     GifFileType* gif = EGifOpenFileHandle(out.Descriptor(), &code);
     if (gif == nullptr) return error = std::string("cannot be written: ") + GifErrorString(code), false;
     out.ReleaseDescriptor();  // giflib closes it
-    const bool written = WriteFrames(gif, show, loopSeconds, error);
+    const bool written = WriteFrames(gif, input.show, input.loopSeconds, error);
     if (EGifCloseFile(gif, &code) != GIF_OK && written) error = std::string("cannot be written: ") + GifErrorString(code);
     if (!written || !error.empty()) return false;
     return out.Commit(error);

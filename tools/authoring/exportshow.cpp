@@ -6,16 +6,22 @@
 
 namespace floxa::tool {
 
-std::uint32_t FramePeriod(const Show& show) { return std::max<std::uint32_t>(10, 17u * show.header.frameWait); }
-
-std::uint32_t PositionAt(const Show& show, std::uint64_t step) {
-    const std::uint64_t length = show.sequence.size(), loopStart = show.header.loopStart;
-    if (step < length) return static_cast<std::uint32_t>(step);
-    return static_cast<std::uint32_t>(loopStart + (step - length) % (length - loopStart));
+std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t frame) {
+    return FramePixels(show.store, show.header, show.geometry, frame);
 }
 
-std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t position) {
-    return FramePixels(show.store, show.header, show.geometry, show.sequence[position]);
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    const std::string_view end = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
+    return end.comes ? floxa::HandOverTick(end.samples, end.rate, period) : kNoHandOver;
 }
 
 void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uint32_t y, std::span<std::uint8_t> row) {

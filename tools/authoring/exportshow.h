@@ -3,15 +3,17 @@
 //
 // Limits: frames as decoded (2 to 256), each enlarged by `scale` a row at a time as it is written,
 // so the store is held once at its own size and a scaled frame never whole (at scale 64 a frame of
-// 1000 x 1000 would be 4 GB). A wait of 0 runs at the system timer's 10 ms.
+// 1000 x 1000 would be 4 GB). Which frame shows when is the clock's (anim/clock.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anim/animfile.h"
+#include "anim/clock.h"
 #include "anim/frames.h"
 #include "tools/devices/silentdevice.h"
 #include "tools/io/indexedpng.h"
@@ -28,27 +30,40 @@ struct Show {
     std::uint32_t width = 0, height = 0;  // scaled
 };
 
-// Milliseconds a frame stays: the wait in 17 ms units, never under the timer's 10 ms.
-std::uint32_t FramePeriod(const Show& show);
+// Milliseconds a frame stays: the clock's period.
+inline std::uint32_t FramePeriod(const Show& show) { return TickPeriod(show.header.frameWait); }
 
-// The sequence position shown at step `step`: the whole sequence once, then its loop part over
-// and over.
-std::uint32_t PositionAt(const Show& show, std::uint64_t step);
+// The programs' clock over the show's sequence, handing over on `handOverTick`.
+inline AnimationClock ShowClock(const Show& show, std::uint64_t handOverTick = kNoHandOver) {
+    return AnimationClock(show.header, show.sequence, handOverTick);
+}
 
-// The frame shown at sequence position `position` at its own size, top row first.
-std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t position);
+// Stored frame `frame` at its own size, top row first.
+std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t frame);
 
 // Row `y` of `picture` scaled, `y` counted in scaled rows; `row` holds show.width indices.
 void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uint32_t y, std::span<std::uint8_t> row);
 
-// The tick, counted from 1, that only starts the loop clip and steps no frame: the first one after
-// the start clip's completion; kNoHandOver when no completion comes.
-inline constexpr std::uint64_t kNoHandOver = UINT64_MAX;
+// The hand-over tick (anim/clock.h) of the start clip as the sound program ran it; kNoHandOver
+// when no completion comes.
 std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period);
 
-// false with the reason, in the words of the one-line error.
-bool WriteGif(const Show& show, std::uint32_t loopSeconds, const std::string& path, std::string& error);
-bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds,
-                const std::string& path, std::string& error);
+// Whether `name` ends in `ending` (given in lower case), letters in either case.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
+
+// What every writer is given.
+struct ExportInput {
+    const Show& show;
+    std::span<const std::uint8_t> file;  // the animation file, whole
+    const std::string& name;             // its name as given
+    std::uint32_t loopSeconds;           // how long the loop clip plays
+};
+
+// A writer of one format: `path` written whole, or left as it was and false with the reason, in
+// the words of the one-line error. flxtool export's table holds one row for each.
+using ExportWriter = bool (*)(const ExportInput& input, const std::string& path, std::string& error);
+bool WriteGif(const ExportInput& input, const std::string& path, std::string& error);
+// `path` ends in .mp4 or .webm, which decides the container.
+bool WriteVideo(const ExportInput& input, const std::string& path, std::string& error);
 
 }  // namespace floxa::tool

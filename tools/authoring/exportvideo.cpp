@@ -27,11 +27,6 @@ extern char** environ;
 
 namespace floxa::tool {
 
-std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
-    if (!end.comes) return kNoHandOver;
-    return std::uint64_t{end.samples} * 1000 / (std::uint64_t{period} * end.rate) + 1;
-}
-
 namespace {
 
 // Every clip at one rate that every clip rate reaches by the programs' own negotiation, so the
@@ -68,12 +63,6 @@ SoundTrack MakeSoundTrack(const Show& show, std::span<const std::uint8_t> file, 
     const auto& end = played(kEndClip);
     track.pcm.insert(track.pcm.end(), end.begin(), end.end());
     return track;
-}
-
-// The sequence position on show during video frame `step` (frame 0 the first picture, frame n
-// from tick n on): every tick steps one frame on, but the hand-over tick.
-std::uint32_t VideoPosition(const Show& show, std::uint64_t step, std::uint64_t handOverTick) {
-    return PositionAt(show, step >= handOverTick ? step - 1 : step);
 }
 
 std::string LastLine(const std::string& path) {
@@ -153,11 +142,10 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint32_t loopSeconds,
-                const std::string& path, std::string& error) {
-    const bool mp4 = path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
-    const bool webm = path.size() >= 5 && path.compare(path.size() - 5, 5, ".webm") == 0;
-    if (!mp4 && !webm) return error = "names neither an .mp4 nor a .webm file", false;
+bool WriteVideo(const ExportInput& input, const std::string& path, std::string& error) {
+    const Show& show = input.show;
+    // export's table has seen to the name's ending.
+    const bool mp4 = !EndsWithIgnoringCase(path, ".webm");
     // ffmpeg takes no raw picture of (width + 128) x (height + 128) from INT_MAX / 8 on; said here
     // in our words rather than its own, after a sound track made for nothing.
     if ((std::uint64_t{show.width} + 128) * (show.height + 128) >= INT_MAX / 8) {
@@ -172,7 +160,7 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     if (!folder.Make(error)) return false;
     const std::string video = mp4 ? "video.mp4" : "video.webm";
     const std::string temporary = folder.Name(video), audio = folder.Name("sound.wav"), log = folder.Name("ffmpeg.log");
-    const SoundTrack sound = MakeSoundTrack(show, file, loopSeconds);
+    const SoundTrack sound = MakeSoundTrack(show, input.file, input.loopSeconds);
     const std::vector<std::uint8_t>& track = sound.pcm;
     std::vector<std::uint8_t> wav = WavHeader(kTrackRate, static_cast<std::uint32_t>(track.size()));
     wav.insert(wav.end(), track.begin(), track.end());
@@ -208,11 +196,13 @@ bool WriteVideo(const Show& show, std::span<const std::uint8_t> file, std::uint3
     const std::uint32_t rowsAtOnce = static_cast<std::uint32_t>(std::clamp<std::size_t>((1u << 20) / rowBytes, 1, show.height));
     // Held until ffmpeg ends, which finishes encoding after the last frame went down the pipe.
     Progress progress("writing the video", steps);
+    // Video frame n is what the window shows from tick n on: frame 0 of the store first.
+    const AnimationClock clock = ShowClock(show, sound.handOverTick);
     const bool made = RunFfmpeg(args, log, [&](int fd) {
         std::vector<std::uint8_t> rgb(rowBytes * rowsAtOnce), row(show.width);
         for (std::uint64_t step = 0; step < steps; ++step) {
             progress.Show(step);
-            const auto picture = ShownPicture(show, VideoPosition(show, step, sound.handOverTick));
+            const auto picture = ShownPicture(show, clock.FrameAfter(step));
             for (std::uint32_t y = 0; y < show.height;) {
                 std::size_t filled = 0;
                 for (std::uint32_t r = 0; r < rowsAtOnce && y < show.height; ++r, ++y) {

@@ -1,5 +1,7 @@
 // flxtool export: an animation as an animated GIF, as a video with its sound or as a page that
-// plays it, for sharing.
+// plays it, for sharing. The formats are the rows of one table: a new one is its writer's file
+// and a row there, and the options, the usage and the errors all come from the rows.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -17,58 +19,177 @@
 
 namespace floxa::tool {
 
-extern const std::string_view kExportUsage =
-    "flxtool export FILE -o OUT.gif|OUT.mp4|OUT.webm|OUT.html [--scale N] [--seconds N] [-q]\n"
-    "flxtool export FILE [--gif OUT.gif] [--video OUT.mp4|OUT.webm] [--html OUT.html]\n"
-    "                    [--scale N] [--seconds N] [-q]\n"
-    "                             an animated GIF, or a video with the sound as the programs\n"
-    "                             play it, the loop clip for N seconds (default 10), or a page\n"
-    "                             that plays it with its sound and loads nothing else; -o (or\n"
-    "                             --output) writes the kind its name ends in; -q says nothing\n"
-    "                             but errors\n";
+namespace {
+
+bool WritePageFile(const ExportInput& input, const std::string& path, std::string& error) {
+    return WritePage(input.show, input.file, input.name, path, error);
+}
+
+struct Format {
+    std::string_view option;  // names the output by kind: "--gif"
+    // The endings -o writes this kind for, in lower case; the first `shown` are the ones usage and
+    // errors name, the rest are taken as well.
+    std::array<std::string_view, 2> endings;
+    std::size_t shown;
+    bool endingDecides;            // the name must have one of the endings (the container follows it)
+    std::string_view noun;         // "GIF", in "names the GIF to write"
+    std::string_view said;         // what the line after writing calls the output
+    std::string_view description;  // for the usage, after "an animated GIF, or ..."
+    ExportWriter write;
+};
+
+constexpr Format kFormats[] = {
+    {"--gif", {".gif"}, 1, false, "GIF", "GIF", "an animated GIF", WriteGif},
+    {"--video", {".mp4", ".webm"}, 2, true, "video", "video with its sound",
+     "a video with the sound as the programs play it, the loop clip for N seconds (default 10)", WriteVideo},
+    {"--html", {".html", ".htm"}, 1, true, "page", "page with its sound",
+     "a page that plays it with its sound and loads nothing else", WritePageFile},
+};
+constexpr std::size_t kFormatCount = std::size(kFormats);
+
+// The usage lines, made from the table when the program is built, so that they are there before
+// anything runs (the command table copies them at start-up).
+class UsageText {
+public:
+    constexpr void Put(std::string_view text) {
+        for (const char c : text) {
+            chars_[size_++] = c;
+            column_ = c == '\n' ? 0 : column_ + 1;
+        }
+    }
+    // `word` after a space, or at the start of a new line indented by `indent` when the line would
+    // grow too long; indented without a space on a line just begun.
+    constexpr void Word(std::string_view word, std::size_t indent) {
+        if (column_ == 0) {
+            Indent(indent);
+        } else if (column_ + 1 + word.size() > kWidth) {
+            Put("\n");
+            Indent(indent);
+        } else {
+            Put(" ");
+        }
+        Put(word);
+    }
+    // Every word of `text`, split at its spaces.
+    constexpr void Words(std::string_view text, std::size_t indent) {
+        while (!text.empty()) {
+            const std::size_t space = text.find(' ');
+            Word(text.substr(0, space), indent);
+            text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        }
+    }
+    constexpr std::string_view View() const { return {chars_.data(), size_}; }
+
+private:
+    // Lines are shown after "usage: " or as many spaces: 95 columns in all.
+    static constexpr std::size_t kWidth = 88;
+    constexpr void Indent(std::size_t indent) {
+        for (std::size_t i = column_; i < indent; ++i) Put(" ");
+    }
+    std::array<char, 2048> chars_{};
+    std::size_t size_ = 0, column_ = 0;
+};
+
+// "OUT.mp4|OUT.webm", for the kinds from `first` to `last`.
+constexpr void PutOutNames(UsageText& text, std::size_t first, std::size_t last) {
+    for (std::size_t f = first; f < last; ++f) {
+        for (std::size_t e = 0; e < kFormats[f].shown; ++e) {
+            if (f != first || e != 0) text.Put("|");
+            text.Put("OUT");
+            text.Put(kFormats[f].endings[e]);
+        }
+    }
+}
+
+constexpr UsageText MakeUsage() {
+    constexpr std::string_view kCommon[] = {"[--scale N]", "[--seconds N]", "[-q]"};
+    UsageText text;
+    text.Put("flxtool export FILE -o ");
+    PutOutNames(text, 0, kFormatCount);
+    for (const std::string_view word : kCommon) text.Word(word, 20);
+    text.Put("\nflxtool export FILE");
+    for (std::size_t f = 0; f < kFormatCount; ++f) {
+        UsageText group;
+        group.Put("[");
+        group.Put(kFormats[f].option);
+        group.Put(" ");
+        PutOutNames(group, f, f + 1);
+        group.Put("]");
+        text.Word(group.View(), 20);
+    }
+    for (const std::string_view word : kCommon) text.Word(word, 20);
+    text.Put("\n");
+    for (std::size_t f = 0; f < kFormatCount; ++f) {
+        text.Words(kFormats[f].description, 29);
+        if (f + 1 == kFormatCount) break;
+        text.Put(",");
+        text.Word("or", 29);
+    }
+    text.Put(";");
+    text.Words("-o (or --output) writes the kind its name ends in; -q says nothing but errors", 29);
+    text.Put("\n");
+    return text;
+}
+
+}  // namespace
+
+constexpr UsageText kUsageText = MakeUsage();
+extern const std::string_view kExportUsage = kUsageText.View();
 
 namespace {
 
 struct ExportOptions {
-    std::string gif, video, html;
+    std::array<std::string, kFormatCount> outputs;  // by row; empty: not asked for
     std::uint32_t scale = 1;
     std::uint32_t seconds = 10;  // of the loop clip, and of the loop part where a GIF needs it
 };
 
-// What -o writes, by how its name ends. A new kind of output is one row here and one option.
-struct Ending {
-    std::string_view ending;
-    std::string ExportOptions::*output;
-    std::string_view option;  // the option that names the same output
-};
-constexpr Ending kEndings[] = {
-    {".gif", &ExportOptions::gif, "--gif"},
-    {".mp4", &ExportOptions::video, "--video"},
-    {".webm", &ExportOptions::video, "--video"},
-    {".html", &ExportOptions::html, "--html"},
-    {".htm", &ExportOptions::html, "--html"},
-};
+bool EndsInOneOf(const Format& f, std::string_view name) {
+    for (const std::string_view ending : f.endings) {
+        if (!ending.empty() && EndsWithIgnoringCase(name, ending)) return true;
+    }
+    return false;
+}
 
-const Ending* EndingOf(std::string_view name) {
-    for (const Ending& e : kEndings) {
-        if (name.size() < e.ending.size()) continue;
-        std::string end(name.substr(name.size() - e.ending.size()));
-        for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (end == e.ending) return &e;
+// What -o writes, by how its name ends; none for a name that ends in no row's ending.
+const Format* FormatOf(std::string_view name) {
+    for (const Format& f : kFormats) {
+        if (EndsInOneOf(f, name)) return &f;
     }
     return nullptr;
 }
 
+// "a, b or c" with `last` " or ", "a, b, c" with ", ".
+std::string Listed(const std::vector<std::string>& items, std::string_view last) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == items.size() ? last : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::vector<std::string> ShownEndings(const Format& f) { return {f.endings.begin(), f.endings.begin() + f.shown}; }
+
+// "names no .html file", "names no .mp4 or .webm file".
+std::string NamesNone(const Format& f) { return "names no " + Listed(ShownEndings(f), " or ") + " file"; }
+
 // As pack does: the output named, then what it holds.
-void Said(const std::string& path, const char* kind, const Show& show) {
+void Said(const std::string& path, std::string_view kind, const Show& show) {
     if (Quiet()) return;
     std::error_code code;
     const auto bytes = std::filesystem::file_size(path, code);
-    std::printf("%s: %s of %u x %u, %llu bytes\n", path.c_str(), kind, show.width, show.height,
-                code ? 0ull : static_cast<unsigned long long>(bytes));
+    std::printf("%s: %.*s of %u x %u, %llu bytes\n", path.c_str(), static_cast<int>(kind.size()), kind.data(),
+                show.width, show.height, code ? 0ull : static_cast<unsigned long long>(bytes));
 }
 
 int Write(const std::string& name, std::span<const std::uint8_t> file, const ExportOptions& options) {
+    // Every name is judged before anything is written, so that no output is left half done.
+    for (std::size_t f = 0; f < kFormatCount; ++f) {
+        const std::string& out = options.outputs[f];
+        if (out.empty() || !kFormats[f].endingDecides) continue;
+        if (!EndsInOneOf(kFormats[f], out)) return Fail(out, NamesNone(kFormats[f]));
+    }
     Show show;
     std::string error;
     if (!BuildStore(file, show.header, show.geometry, show.store, error)) return Fail(name, error);
@@ -78,17 +199,12 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
     show.scale = options.scale;
     show.colours = PictureColours(show.header, file, show.store);
     show.sequence = file.subspan(show.header.sequenceOffset, show.header.sequenceLength);
-    if (!options.gif.empty()) {
-        if (!WriteGif(show, options.seconds, options.gif, error)) return Fail(options.gif, error);
-        Said(options.gif, "GIF", show);
-    }
-    if (!options.video.empty()) {
-        if (!WriteVideo(show, file, options.seconds, options.video, error)) return Fail(options.video, error);
-        Said(options.video, "video with its sound", show);
-    }
-    if (!options.html.empty()) {
-        if (!WritePage(show, file, name, options.html, error)) return Fail(options.html, error);
-        Said(options.html, "page with its sound", show);
+    const ExportInput input{show, file, name, options.seconds};
+    for (std::size_t f = 0; f < kFormatCount; ++f) {
+        const std::string& out = options.outputs[f];
+        if (out.empty()) continue;
+        if (!kFormats[f].write(input, out, error)) return Fail(out, error);
+        Said(out, kFormats[f].said, show);
     }
     return kOk;
 }
@@ -100,32 +216,46 @@ int Export(Invocation& invocation) {
     std::string output;  // -o's name, read once the others are known
     const auto out = [&](std::string_view name) { return output.empty() && !(output = name).empty(); };
     constexpr std::string_view kOutputRule = "the output is named once, and not empty";
-    const Option table[] = {
+    std::vector<Option> table = {
         {"-o", true, out, kOutputRule},
         {"--output", true, out, kOutputRule},
-        {"--gif", true, [&](std::string_view o) { options.gif = o; return !o.empty(); }, "names the GIF to write"},
-        {"--video", true, [&](std::string_view o) { options.video = o; return !o.empty(); }, "names the video to write"},
-        {"--html", true, [&](std::string_view o) { options.html = o; return !o.empty(); }, "names the page to write"},
+    };
+    std::array<std::string, kFormatCount> rules;
+    std::vector<std::string> optionsNamed = {"-o"};
+    for (std::size_t f = 0; f < kFormatCount; ++f) {
+        rules[f] = "names the " + std::string(kFormats[f].noun) + " to write";
+        std::string& target = options.outputs[f];
+        table.push_back({kFormats[f].option, true, [&target](std::string_view o) { target = o; return !o.empty(); },
+                         rules[f]});
+        optionsNamed.emplace_back(kFormats[f].option);
+    }
+    table.insert(table.end(), {
         {"--scale", true, [&](std::string_view n) { return ParseNumber(n, std::uint32_t{kMaxScale}, options.scale) && options.scale > 0; },
          "the scale is a whole number from 1 to 64"},
         {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 3600, options.seconds); },
          "the seconds are a whole number from 0 to 3600"},
         {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
         {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
-    };
+    });
     if (!ParseFileOptions(invocation.words, table)) return kUsage;
     if (!output.empty()) {
-        const Ending* ending = EndingOf(output);
-        if (ending == nullptr) return UsageError("-o " + output + ": export writes a name ending in .gif, .mp4, .webm or .html");
-        std::string& target = options.*(ending->output);
+        const Format* format = FormatOf(output);
+        if (format == nullptr) {
+            std::vector<std::string> endings;
+            for (const Format& f : kFormats) {
+                for (const std::string& e : ShownEndings(f)) endings.push_back(e);
+            }
+            return UsageError("-o " + output + ": export writes a name ending in " + Listed(endings, " or "));
+        }
+        std::string& target = options.outputs[format - kFormats];
         if (!target.empty()) {
-            return UsageError("-o " + output + " and " + std::string(ending->option) + " " + target + " name one output twice");
+            return UsageError("-o " + output + " and " + std::string(format->option) + " " + target + " name one output twice");
         }
         target = output;
     }
-    if (options.gif.empty() && options.video.empty() && options.html.empty()) {
-        return UsageError("export needs at least one of -o, --gif, --video, --html");
-    }
+    bool any = false;
+    for (const std::string& o : options.outputs) any = any || !o.empty();
+    if (!any) return UsageError("export needs at least one of " + Listed(optionsNamed, ", "));
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Write(invocation.subject, bytes, options);

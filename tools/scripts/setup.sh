@@ -16,6 +16,8 @@ packages=(
   libxinerama1:i386
   xvfb x11-utils x11-apps xdotool imagemagick
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
+  # The benchmarks decode speech that espeak-ng says, through our encoder.
+  espeak-ng
   fonts-ipafont fonts-noto-cjk
   # Marlett (caption buttons, menu marks) and Tahoma, the fonts Wine draws its own parts with,
   # which wine merely recommends; and a Japanese locale for the tests under code page 932.
@@ -24,8 +26,8 @@ packages=(
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
-  # The exported videos are checked as a browser shows them.
-  chromium
+  # The exported videos and GIFs are checked as two browsers show them.
+  chromium firefox-esr
   # flxtool play and the XScreenSaver hack on Linux: SDL2 for the window and the sound, Xlib with
   # Xinerama for the hack's window and monitors, and the real XScreenSaver to test the hack in.
   libsdl2-dev libx11-dev libxinerama-dev xscreensaver
