@@ -124,7 +124,7 @@ void Run(Playing& p, const PlayOptions& options) {
 
 }  // namespace
 
-int PlayAnimation(const PlayOptions& options) {
+int PlayInWindow(const PlayOptions& options) {
     FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(options.file, bytes, error)) return Fail(options.file, error);
@@ -184,5 +184,5 @@ int PlayAnimation(const PlayOptions& options) {
 }  // namespace floxa::sdl
 
 extern "C" int FloxaPlayAnimation(const floxa::sdl::PlayOptions* options) {
-    return floxa::sdl::PlayAnimation(*options);
+    return floxa::sdl::PlayInWindow(*options);
 }

@@ -17,10 +17,15 @@ struct PlayOptions {
     bool mute = false;
 };
 
-// The exit code: 0 once closed, 1 when the file or the window cannot be had (one line says why).
+// The exit code: 0 once closed, 1 when the file, the window or the module cannot be had (one line
+// says why). It loads the module (which brings SDL and the window and sound systems under it,
+// for this command alone), and runs its PlayInWindow.
 int PlayAnimation(const PlayOptions& options);
 
-// The module's one entry, looked up by this name once flxtool has loaded it: PlayAnimation.
+// In the module: the window, its loop and its sound.
+int PlayInWindow(const PlayOptions& options);
+
+// The module's one entry, looked up by this name once it is loaded: PlayInWindow.
 inline constexpr char kPlayEntry[] = "FloxaPlayAnimation";
 using PlayEntry = int (*)(const PlayOptions* options);
 
