@@ -34,19 +34,21 @@ constexpr std::uint32_t kStalledMs = 1500;
 std::atomic<bool> audioHeld{false};
 
 // Runs `call` on a thread of its own; true once it came back, false when it has not within
-// `limit`, and then it is left to come back or not (it must own whatever it uses).
-template <class Call>
-bool RunWithin(std::chrono::milliseconds limit, Call call) {
+// `limit`, and then it is left to come back or not (it must own whatever it uses). `onTime` runs
+// on that thread right after `call`, only while the caller still waits for it.
+template <class Call, class OnTime>
+bool RunWithin(std::chrono::milliseconds limit, Call call, OnTime onTime) {
     struct Pending {
         std::mutex mutex;
         std::condition_variable cv;
-        bool done = false;
+        bool done = false, givenUp = false;
     };
     auto pending = std::make_shared<Pending>();
     try {
-        std::thread([pending, call = std::move(call)]() mutable {
+        std::thread([pending, call = std::move(call), onTime = std::move(onTime)]() mutable {
             call();
             std::lock_guard lock(pending->mutex);
+            if (!pending->givenUp) onTime();
             pending->done = true;
             pending->cv.notify_all();
         }).detach();
@@ -54,7 +56,9 @@ bool RunWithin(std::chrono::milliseconds limit, Call call) {
         return false;
     }
     std::unique_lock lock(pending->mutex);
-    return pending->cv.wait_for(lock, limit, [&] { return pending->done; });
+    if (pending->cv.wait_for(lock, limit, [&] { return pending->done; })) return true;
+    pending->givenUp = true;
+    return false;
 }
 
 // Holds SDL's device lock for one scope.
@@ -89,7 +93,7 @@ void SdlSoundDevice::Release() {
         if (stalled || !RunWithin(kServerAnswer, [device] {
                 SDL_CloseAudioDevice(device);
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            })) {
+            }, [] {})) {
             audioHeld = true;
         }
     }
@@ -119,7 +123,7 @@ bool SdlSoundDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
 
 bool SdlSoundDevice::OpenDevice() {
     if (device_) return true;
-    if (audioHeld) return false;
+    if (audioHeld || failed_) return false;
     struct Opening {
         SDL_AudioSpec want{}, have{};
         SDL_AudioDeviceID device = 0;
@@ -134,8 +138,9 @@ bool SdlSoundDevice::OpenDevice() {
     want.callback = Fill;
     want.userdata = this;
     // No changes allowed: whatever the sound server wants, SDL converts to it from this format. The
-    // device opens paused, so that a late opening never calls Fill, and starts with the first
-    // write, so that the first clip follows no silence.
+    // device opens paused, so that a late opening never calls Fill, and starts on the opening's
+    // thread at once where it was opened in time, with the first clip queued: SDL plays silence
+    // while paused, and the window's thread takes a while to wake.
     const bool answered = RunWithin(kServerAnswer, [opening] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             opening->error = SDL_GetError();
@@ -146,6 +151,11 @@ bool SdlSoundDevice::OpenDevice() {
             opening->error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
+    }, [this, opening] {
+        if (opening->device == 0) return;
+        started_ = true;
+        lastFill_ = SDL_GetTicks();
+        SDL_PauseAudioDevice(opening->device, 0);
     });
     if (!answered) {
         audioHeld = true;
@@ -153,6 +163,7 @@ bool SdlSoundDevice::OpenDevice() {
         return false;
     }
     if (opening->device == 0) {
+        failed_ = true;  // asked once: a server that is not there is not there for the end clip either
         std::fprintf(stderr, "floxa: no sound device: %s\n", opening->error.c_str());
         return false;
     }
@@ -163,15 +174,11 @@ bool SdlSoundDevice::OpenDevice() {
 
 bool SdlSoundDevice::Stalled() const { return started_ && SDL_GetTicks() - lastFill_ > kStalledMs; }
 
-void SdlSoundDevice::StartOnce() {
-    if (started_ || device_ == 0) return;
-    started_ = true;
-    lastFill_ = SDL_GetTicks();
-    SDL_PauseAudioDevice(device_, 0);
-}
-
 bool SdlSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t) {
-    if (deviceRate != kDeviceRate || pcm_[clip].size() != pcmLength || pcmLength == 0 || !OpenDevice()) return false;
+    if (deviceRate != kDeviceRate || pcm_[clip].size() != pcmLength || pcmLength == 0 || audioHeld || failed_) {
+        return false;
+    }
+    // The device itself opens at the first write, with the clip queued.
     DeviceLock lock(device_);
     voice_ = &pcm_[clip];
     queue_.clear();
@@ -188,8 +195,10 @@ bool SdlSoundDevice::WriteVoice(int copy) {
         done_[copy] = false;
         queue_.push_back(copy);
     }
-    StartOnce();
-    return true;
+    if (OpenDevice()) return true;
+    voice_ = nullptr;  // no device, so no audio thread to share these with
+    queue_.clear();
+    return false;
 }
 
 bool SdlSoundDevice::WriteSilence() {

@@ -67,8 +67,6 @@ private:
     bool OpenDevice();
     // True when the device has started and the server has taken nothing lately.
     bool Stalled() const;
-    // Unpauses the device at the first write.
-    void StartOnce();
 
     static constexpr int kSilence = -1;  // a queue entry that plays silence until the voice stops
 
@@ -78,6 +76,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     std::uint32_t bufferMs_ = 0;  // what one of SDL's buffers holds
     bool started_ = false;
+    bool failed_ = false;  // the device could not be opened
     // SDL's clock at the audio thread's last call; read by the window's thread without the lock.
     std::atomic<std::uint32_t> lastFill_{0};
     // Shared with the audio thread, under SDL's device lock.
