@@ -32,6 +32,9 @@ struct Playing {
     SDL_Window* window = nullptr;
     PixelTable table{};
     int scale = 1;
+    bool playing = true;        // Space pauses and resumes
+    bool dragging = false;      // the left button holds the window
+    int grabX = 0, grabY = 0;   // where in the window it was taken
     SdlSound sound;
     AdpcmState adpcm;
     Uint32 waveDone = 0;  // the event the audio thread sends when a copy comes back
@@ -74,7 +77,30 @@ void MakeTable(Playing& p) {
 
 void Tick(Playing& p) {
     // The tick that hands over to the loop clip steps no frame.
-    if (p.clock.Tick(ClaimSoundTick(p.sound)) == TickResult::Stepped) Paint(p);
+    if (p.clock.Tick(ClaimSoundTick(p.sound), p.playing) == TickResult::Stepped) Paint(p);
+}
+
+// A borderless window moves with the pointer while the left button holds it, as the Windows
+// player's does: the point taken stays under the pointer, whose place is asked of the screen, so
+// that the window's own moves do not feed back into it.
+void Drag(Playing& p, const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        p.dragging = true;
+        p.grabX = e.button.x;
+        p.grabY = e.button.y;
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+        p.dragging = false;
+    } else if (e.type == SDL_MOUSEMOTION && p.dragging) {
+        int pointerX = 0, pointerY = 0;
+        SDL_GetGlobalMouseState(&pointerX, &pointerY);
+        SDL_SetWindowPosition(p.window, pointerX - p.grabX, pointerY - p.grabY);
+    }
+}
+
+// The file's name without its folders, for the window's title.
+std::string TitleOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // True when the event closes the window.
@@ -85,7 +111,12 @@ bool Handle(Playing& p, const SDL_Event& e) {
     }
     switch (e.type) {
         case SDL_QUIT: return true;
-        case SDL_KEYDOWN: return e.key.keysym.sym == SDLK_ESCAPE;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) p.playing = !p.playing;
+            return e.key.keysym.sym == SDLK_ESCAPE;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: Drag(p, e); return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -151,7 +182,8 @@ int PlayInWindow(const PlayOptions& options) {
     const AnimationHeader& h = p->animation.header;
     // A frame of 0 pixels still makes a window SDL can open.
     const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);
-    p->window = SDL_CreateWindow("FLOXA", 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | (options.onTop ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    p->window = SDL_CreateWindow(TitleOf(options.file).c_str(), options.x, options.y, width, height, flags);
     if (p->window == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(kSystems);
