@@ -91,7 +91,7 @@ LRESULT CreateParts(Saver& saver, HWND window) {
     w.random = SeedRandom(stamp.dwLowDateTime);
     InitFigures(w.troupe, w.settings.figureCount, w.random, w.screens, Animation(w));
 
-    w.timerPeriodMs = TimerPeriodMs(w.settings, header->frameWait);
+    w.timerPeriodMs = TroupeTickPeriod(w.settings, header->frameWait);
     SetTimer(window, kFrameTimer, w.timerPeriodMs, nullptr);
     return 0;
 }

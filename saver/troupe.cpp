@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "anim/clock.h"
+
 namespace floxa::saver {
 namespace {
 
@@ -10,13 +12,22 @@ std::uint32_t SequenceLength(const TroupeAnimation& animation) {
     return static_cast<std::uint32_t>(std::min<std::size_t>(animation.sequence.size(), kMaxSequenceLength));
 }
 
-// The frame number at `index`, held inside the sequence: a cursor or loop start past either end
-// shows the nearest entry, and an empty sequence shows frame 0.
-std::uint32_t FrameAt(const TroupeAnimation& animation, std::int32_t index) {
+// The frame that a figure's cursor shows, by the clock's positions (anim/clock.h), so that a figure
+// walks the sequence as every program's window does. A running cursor stays below the length, where
+// the position is the cursor itself; whatever a cursor says, the read stays inside the sequence (one
+// below 0 shows the first entry, an empty sequence frame 0).
+std::uint32_t FrameAt(const TroupeAnimation& animation, std::int32_t cursor) {
     const std::uint32_t length = SequenceLength(animation);
     if (length == 0) return 0;
-    const auto at = static_cast<std::uint32_t>(std::max(index, std::int32_t{0}));
-    return animation.sequence[std::min(at, length - 1)];
+    const auto step = static_cast<std::uint32_t>(std::max(cursor, std::int32_t{0}));
+    return animation.sequence[SequencePosition(length, animation.loopStart, step)];
+}
+
+// Where a figure plays on after its blank tick: where the clock goes after the last entry, so that
+// a loopStart at or past the end loops on the last entry as every program does.
+std::int32_t LoopEntry(const TroupeAnimation& animation) {
+    const std::uint32_t length = SequenceLength(animation);
+    return static_cast<std::int32_t>(SequencePosition(length, animation.loopStart, length));
 }
 
 // Inclusive on both sides, so that rectangles that would merely share an edge count as touching.
@@ -51,6 +62,10 @@ void ShowEntry(Troupe& troupe, std::int32_t figure, const TroupeAnimation& anima
 }
 
 }  // namespace
+
+std::uint32_t TroupeTickPeriod(const SaverSettings& settings, std::uint16_t frameWait) {
+    return settings.waitUse == 1 ? TimerPeriodMs(settings, frameWait) : TickPeriod(frameWait);
+}
 
 void InitFigures(Troupe& troupe, std::int32_t figureCount, RandomSource& random, const ScreenLayout& screens,
                  const TroupeAnimation& animation) {
@@ -111,7 +126,7 @@ void StepFigures(Troupe& troupe, RandomSource& random, const ScreenLayout& scree
             case kBlanked:
                 if (!PlaceFigure(troupe, i, random, screens, animation.width, animation.height)) break;
                 troupe.state[i] = kRunning;
-                troupe.cursor[i] = animation.loopStart;
+                troupe.cursor[i] = LoopEntry(animation);
                 ShowEntry(troupe, i, animation);
                 break;
         }

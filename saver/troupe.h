@@ -53,6 +53,11 @@ struct Troupe {
     Place waiting;  // where figures without a place stand, for the screens of the last placing
 };
 
+// Milliseconds between the troupe's ticks: the settings' own wait when they choose one (at least
+// one unit, TimerPeriodMs), else the file's by the clock's period, 10 ms floor and all, as every
+// other program ticks.
+std::uint32_t TroupeTickPeriod(const SaverSettings& settings, std::uint16_t frameWait);
+
 // Places every figure in figure order, each followed by one more draw for its starting entry
 // (draw mod the sequence's length; 0 for an empty sequence), and leaves each Running on frame
 // offset 0, or Blanked at the waiting place when it found no place. The caller seeds `random`;
@@ -71,8 +76,9 @@ bool PlaceFigure(Troupe& troupe, std::int32_t figure, RandomSource& random, cons
 
 // One tick for every figure in figure order: Running shows its entry and moves the cursor on,
 // becoming Finished after the last; Finished becomes Blanked in place; Blanked is placed afresh and
-// shows the loop start's entry, or stays Blanked where it waits when no place is free. A loopStart
-// at or beyond the sequence's end shows the last entry and finishes at once.
+// shows the loop start's entry, or stays Blanked where it waits when no place is free. The loop
+// start is the clock's: one at or beyond the sequence's end is its last entry, which the figure
+// shows and finishes on at once.
 void StepFigures(Troupe& troupe, RandomSource& random, const ScreenLayout& screens, const TroupeAnimation& animation);
 
 // The same over one area that is both the window and its only monitor, at scale 1.

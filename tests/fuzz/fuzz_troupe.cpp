@@ -194,7 +194,9 @@ bool CheckStep(const Troupe& before, const Troupe& after, int i, const Shape& s)
                         after.frameOffset[i] == before.frameOffset[i]);
                 return true;
             }
-            const std::int64_t loop = s.animation.loopStart;
+            // The loop start as every program takes it: one at or past the end is the last entry.
+            const std::int64_t last = std::max<std::int64_t>(s.length, 1) - 1;
+            const std::int64_t loop = std::min<std::int64_t>(s.animation.loopStart, last);
             Require(after.frameOffset[i] == OffsetAt(s, loop) && after.cursor[i] == loop + 1);
             Require(after.state[i] == (loop + 1 >= s.length ? kFinished : kRunning));
             return false;

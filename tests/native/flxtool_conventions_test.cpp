@@ -157,23 +157,31 @@ TEST_F(Conventions, HelpIsTheUsageOfWhatWasAsked) {
     EXPECT_EQ(pack.out.find("flxtool export"), std::string::npos);
 }
 
-// -o writes the kind its name ends in, whatever the case of the ending, and the writer takes the
-// name as -o did.
-TEST_F(Conventions, ExportWritesTheKindTheNameEndsIn) {
+// An output's kind is told by its name's ending in either case, as a name from a Windows folder or
+// a camera's card has it, by every command, and the writer takes the name as the command did.
+TEST_F(Conventions, EveryCommandTakesTheOutputsEndingInEitherCase) {
     const std::string flx = Animation();
+    ASSERT_EQ(Tool("frames " + flx + " --png " + Path("in") + " -q").code, 0);
+    const std::string frames = Path("in/frame000.png") + " " + Path("in/frame001.png");
     const struct {
-        std::string leaf;
+        std::string leaf, command;  // the command, its output's name after it
         std::size_t at;
         std::string magic;
     } cases[] = {
-        {"A.GIF", 0, "GIF89a"},
-        {"a.webm", 0, "\x1a\x45\xdf\xa3"},  // Matroska's EBML header
-        {"B.Mp4", 4, "ftyp"},
+        {"A.GIF", "export " + flx + " --seconds 1 -q --output", 0, "GIF89a"},
+        {"a.webm", "export " + flx + " --seconds 1 -q -o", 0, "\x1a\x45\xdf\xa3"},  // Matroska's EBML header
+        {"B.Mp4", "export " + flx + " --seconds 1 -q -o", 4, "ftyp"},
+        {"A.HTML", "export " + flx + " --seconds 1 -q -o", 0, "<!doctype html>"},
+        {"B.Htm", "export " + flx + " --seconds 1 -q --html", 0, "<!doctype html>"},
+        {"C.hTmL", "export " + flx + " --seconds 1 -q --gif " + Path("c.gif") + " --html", 0, "<!doctype html>"},
+        {"A.PNG", "sheet " + flx, 0, "\x89PNG\r\n\x1a\n"},
+        {"A.FLX", "pack " + frames + " -q -o", 0, "FLXDAT"},
+        {"B.Flx", "pack " + frames + " -q --output", 0, "FLXDAT"},
     };
     for (const auto& c : cases) {
-        const auto r = Tool("export " + flx + " --output " + Path(c.leaf) + " --seconds 1 -q");
+        const auto r = Tool(c.command + " " + Path(c.leaf));
         ASSERT_EQ(r.code, 0) << c.leaf << ": " << r.err;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, "") << c.leaf;
         EXPECT_EQ(ReadText(Path(c.leaf)).substr(c.at, c.magic.size()), c.magic) << c.leaf;
     }
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
+#include "anim/clock.h"
 #include "tests/native/savertroupe.h"
 
 namespace floxa::saver {
@@ -87,6 +89,60 @@ TEST(SaverFigures, TheFigureCycleFollowsItsTable) {
     }
 }
 
+// What a figure shows over its cycles is what the animation clock steps through, from the
+// figure's own starting entry, with one black tick wherever the clock wraps back to the loop start.
+TEST(SaverFigures, AFigureShowsTheClocksFramesWithABlankTickAtEachWrap) {
+    constexpr int kBlack = -1;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> sequence;
+        std::uint16_t loopStart;
+        std::int32_t startCursor;
+    } cases[] = {
+        {"a sequence that does not start on frame 0, loop start 3", {5, 1, 2, 3, 4, 0, 6, 7}, 3, 0},
+        {"the same from a drawn entry past the loop start", {5, 1, 2, 3, 4, 0, 6, 7}, 3, 5},
+        {"the same from a drawn entry before the loop start", {5, 1, 2, 3, 4, 0, 6, 7}, 3, 1},
+        {"a frame held longer than the others", {2, 9, 9, 9, 4}, 1, 0},
+        {"loop start at the last entry", {3, 1, 2}, 2, 0},
+        {"loop start at the length", {3, 1, 2}, 3, 0},
+        {"loop start far past the end", {3, 1, 2}, 65535, 1},
+        {"one entry", {6}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TroupeAnimation a = Animation(20, 10, c.sequence, c.loopStart);
+        AnimationHeader header;
+        header.sequenceLength = static_cast<std::uint16_t>(c.sequence.size());
+        header.loopStart = c.loopStart;
+        const AnimationClock clock(header, c.sequence);
+
+        constexpr int kTicks = 40;
+        std::vector<int> want;
+        for (std::uint64_t step = static_cast<std::uint64_t>(c.startCursor); want.size() < kTicks; ++step) {
+            want.push_back(clock.FrameOfStep(step));
+            // The clock's next step wraps back to the loop start: the figure blanks out first.
+            if (SequencePosition(clock.Length(), clock.LoopStart(), step) + 1 == clock.Length()) {
+                want.push_back(kBlack);
+            }
+        }
+        want.resize(kTicks);
+
+        const PlacementArea area{0, 0, 640, 480};
+        RandomSource random = SeedRandom(31);
+        Troupe t;
+        InitFigures(t, 1, random, area, a);
+        t.cursor[0] = c.startCursor;
+        std::vector<int> shown;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            StepFigures(t, random, area, a);
+            shown.push_back(t.state[0] == kBlanked ? kBlack : static_cast<int>(t.frameOffset[0] / a.frameSize));
+            ASSERT_GE(t.cursor[0], 0);
+            ASSERT_LE(t.cursor[0], static_cast<std::int32_t>(c.sequence.size())) << "tick " << tick;
+        }
+        EXPECT_EQ(shown, want);
+    }
+}
+
 TEST(SaverFigures, FrameOffsetsAreFull32BitProducts) {
     const std::vector<std::uint8_t> sequence = {255, 128};
     TroupeAnimation a = Animation(8, 8, sequence, 0);
@@ -119,6 +175,33 @@ TEST(SaverFigures, CountsAreClampedTo64AndNoneBelowOne) {
         int placed = 0;
         for (int i = 0; i < t.count; ++i) placed += !Parked(t, i);
         EXPECT_EQ(placed, count) << "a wide screen has room for every figure: " << requested;
+    }
+}
+
+// The troupe ticks as often as the player's window: the file's wait by the clock's period with its
+// floor, or the settings' own wait, which is never below one unit.
+TEST(SaverFigures, TheTickPeriodIsTheClocksOrTheSettings) {
+    const struct {
+        std::int32_t waitUse, wait;
+        std::uint16_t frameWait;
+        std::uint32_t period;
+    } cases[] = {
+        {0, 10, 0, 10},  // a file of wait 0 ticks no faster than a Windows timer can
+        {0, 10, 1, 17},
+        {0, 10, 6, 102},
+        {0, 10, 65535, 17 * 65535u},
+        {2, 10, 0, 10},  // only waitUse 1 chooses the settings' wait
+        {1, 10, 0, 170},
+        {1, 0, 0, 17},
+        {1, -4, 6, 17},
+        {1, 2147483647, 6, 4294967295u},
+    };
+    for (const auto& c : cases) {
+        SaverSettings settings;
+        settings.waitUse = c.waitUse;
+        settings.wait = c.wait;
+        EXPECT_EQ(TroupeTickPeriod(settings, c.frameWait), c.period)
+            << "waitUse " << c.waitUse << " wait " << c.wait << " frameWait " << c.frameWait;
     }
 }
 

@@ -135,17 +135,27 @@ TEST_F(SaverWindowTest, ATopmostBlackWindowCoversTheDesktopWithTheFigures) {
 }
 
 TEST_F(SaverWindowTest, TheTimerPeriodComesFromTheSettingsOrTheHeader) {
-    const std::pair<std::string, std::uint32_t> rows[] = {
-        {"WAITUSE=CUSTOM\r\nWAIT=10\r\n", 170},
-        {"WAITUSE=DEFAULT\r\nWAIT=10\r\n", 102},  // the header's frameWait of 6
-        {"WAITUSE=custom\r\nWAIT=10\r\n", 102},   // only the exact word chooses
-        {"WAITUSE=CUSTOM\r\nWAIT=0\r\n", 17},     // below 1 counts as 1: the saver must arm
-        {"WAITUSE=CUSTOM\r\nWAIT=-5\r\n", 17},
+    // A file of wait 0 ticks at a Windows timer's shortest period, as every other program does.
+    AnimationSource s = floxa::test::PatternAnimation(0, 20, 10, 4);
+    s.sequence = {1, 2, 3};
+    s.frameWait = 0;
+    const std::string eager = Make("wait0.flx", EncodeAnimation(s));
+    const struct {
+        std::string file, settings;
+        std::uint32_t period;
+    } rows[] = {
+        {plain_, "WAITUSE=CUSTOM\r\nWAIT=10\r\n", 170},
+        {plain_, "WAITUSE=DEFAULT\r\nWAIT=10\r\n", 102},  // the header's frameWait of 6
+        {plain_, "WAITUSE=custom\r\nWAIT=10\r\n", 102},   // only the exact word chooses
+        {plain_, "WAITUSE=CUSTOM\r\nWAIT=0\r\n", 17},     // below 1 counts as 1: the saver must arm
+        {plain_, "WAITUSE=CUSTOM\r\nWAIT=-5\r\n", 17},
+        {eager, "WAITUSE=DEFAULT\r\n", 10},
+        {eager, "WAITUSE=CUSTOM\r\nWAIT=2\r\n", 34},
     };
-    for (const auto& [settings, period] : rows) {
-        ASSERT_NE(Open(Settings(plain_, settings)), nullptr);
+    for (const auto& row : rows) {
+        ASSERT_NE(Open(Settings(row.file, row.settings)), nullptr);
         EXPECT_TRUE(timerStarted_);
-        EXPECT_EQ(TheSaver().window.timerPeriodMs, period) << settings;
+        EXPECT_EQ(TheSaver().window.timerPeriodMs, row.period) << row.file << ": " << row.settings;
         DestroyWindow(window_);
         Pump();
         CloseAnimationFile(TheSaver().file);

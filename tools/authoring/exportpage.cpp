@@ -133,8 +133,9 @@ std::string PageText(const PagePlan& plan) {
 
 bool WritePage(const Show& show, std::span<const std::uint8_t> file, const std::string& name,
                const std::string& path, std::string& error) {
-    const std::string end = std::filesystem::path(path).extension().string();
-    if (end != ".html" && end != ".htm") return error = "names no .html file", false;
+    if (!EndsWithIgnoringCase(path, ".html") && !EndsWithIgnoringCase(path, ".htm")) {
+        return error = "names no .html file", false;
+    }
     PagePlan plan;
     // The animation's own name, not the folders it came from: the page is made to be passed on.
     if (!PlanPage(show, file, std::filesystem::path(name).stem().string(), plan, error)) return false;

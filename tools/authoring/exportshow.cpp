@@ -10,15 +10,6 @@ std::vector<std::uint8_t> ShownPicture(const Show& show, std::uint32_t frame) {
     return FramePixels(show.store, show.header, show.geometry, frame);
 }
 
-bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    const std::string_view end = name.substr(name.size() - ending.size());
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
-        if (c != ending[i]) return false;
-    }
-    return true;
-}
 
 std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period) {
     return end.comes ? floxa::HandOverTick(end.samples, end.rate, period) : kNoHandOver;

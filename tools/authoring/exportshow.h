@@ -17,6 +17,7 @@
 #include "anim/frames.h"
 #include "tools/devices/silentdevice.h"
 #include "tools/io/indexedpng.h"
+#include "tools/io/outputfile.h"
 
 namespace floxa::tool {
 
@@ -48,8 +49,6 @@ void ScaledRow(const Show& show, std::span<const std::uint8_t> picture, std::uin
 // when no completion comes.
 std::uint64_t HandOverTick(const StartClipEnd& end, std::uint32_t period);
 
-// Whether `name` ends in `ending` (given in lower case), letters in either case.
-bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
 
 // What every writer is given.
 struct ExportInput {

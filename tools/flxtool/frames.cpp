@@ -27,9 +27,10 @@ extern const std::string_view kFramesUsage =
 
 namespace {
 
-bool IsFrameName(std::string name) {
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name.size() >= 9 && name.compare(0, 5, "frame") == 0 && name.compare(name.size() - 4, 4, ".png") == 0;
+// frame*.png in either case, as a Windows folder may hand them back (FRAME000.PNG).
+bool IsFrameName(std::string_view name) {
+    return name.size() >= 9 && EndsWithIgnoringCase(name.substr(0, 5), "frame") &&
+           EndsWithIgnoringCase(name, ".png");
 }
 
 // Frames of an older export would read as part of this one (frame099.png after 20 new frames),

@@ -80,13 +80,6 @@ Outcome EncodeSounds(const PackOptions& options, AnimationSource& source, std::v
     return std::nullopt;
 }
 
-bool EndsInFlx(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".flx";
-}
-
 // An existing file that begins as every animation file does; a defective one may be replaced, as
 // making it again is what the user is about.
 bool IsAnimationFile(const std::filesystem::path& path) {
@@ -101,7 +94,7 @@ bool IsAnimationFile(const std::filesystem::path& path) {
 // over a file that is not an animation file, and never over one of its own inputs.
 Outcome OutputIsSafe(const PackOptions& options) {
     const std::filesystem::path out(options.out);
-    if (!EndsInFlx(options.out)) {
+    if (!EndsWithIgnoringCase(options.out, ".flx")) {
         return Failure{options.out, "pack writes only a name ending in .flx (give the output with -o OUT.flx)"};
     }
     std::error_code code;

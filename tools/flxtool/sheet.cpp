@@ -19,13 +19,6 @@ extern const std::string_view kSheetUsage =
 
 namespace {
 
-bool EndsWithPng(std::string_view name) {
-    if (name.size() < 5) return false;
-    std::string end(name.substr(name.size() - 4));
-    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".png";
-}
-
 int Write(const std::string& name, std::span<const std::uint8_t> file, const std::string& out, std::uint32_t scale) {
     AnimationHeader header;
     FrameGeometry geometry;
@@ -62,7 +55,7 @@ int Sheet(Invocation& invocation) {
     invocation.subject = operands[0];
     const std::string& out = operands[1];
     // A slip of the arguments must not write a picture over the animation or anything else.
-    if (!EndsWithPng(out)) return Fail(out, "names no .png file; the contact sheet is a PNG");
+    if (!EndsWithIgnoringCase(out, ".png")) return Fail(out, "names no .png file; the contact sheet is a PNG");
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Write(invocation.subject, bytes, out, scale);

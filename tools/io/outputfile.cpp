@@ -156,6 +156,16 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& err
 
 }  // namespace
 
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    const std::string_view end = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open(std::string& error) {

@@ -12,10 +12,15 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace floxa::tool {
+
+// Whether `name` ends in `ending` (given in lower case), letters in either case: the kind of file
+// an output's name asks for.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
 
 class OutputFile {
 public:
