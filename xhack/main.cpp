@@ -170,10 +170,9 @@ int Main(int argc, char** argv) {
     saver::SaverSettings settings;
     settings.waitUse = options->wait > 0 ? 1 : 0;
     settings.wait = options->wait;
-    // The saver's period on the floor that a Windows timer holds it to: a file of wait 0 steps
-    // every 10 ms, not every millisecond.
-    const std::uint32_t period =
-        std::max(saver::TimerPeriodMs(settings, hack->animation.header.frameWait), kShortestTickMs);
+    // The saver's period, on the clock's floor: a file of wait 0 steps every 10 ms, not every
+    // millisecond.
+    const std::uint32_t period = saver::TroupeTickPeriod(settings, hack->animation.header.frameWait);
     if (options->sound) {
         const int wakeFd = wake[1];
         sdl::StartSdlSound(hack->sound, hack->adpcm, [wakeFd] {
