@@ -4,6 +4,11 @@
 // screen of 192 DPI and more by the DPI's (anim/scale.h). The user can drag it with the mouse.
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "anim/scale.h"
 #include "player/player.h"
 #include "player/settings_win32.h"
@@ -33,37 +38,61 @@ PlaceRect WorkArea() {
     return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
-// The settings with a dragged place that no monitor shows any more (one was unplugged, or the file
-// was edited) taken back to the screen's corner, where the window can be seen and dragged again.
-PlayerSettings Reachable(PlayerSettings settings) {
-    if (settings.place == Place::Dragged &&
-        MonitorFromPoint(POINT{settings.x, settings.y}, MONITOR_DEFAULTTONULL) == nullptr) {
-        settings.place = Place::Screen;
+// The settings with the place the window takes now: where it was dragged in this run, if it was,
+// else the settings' own.
+PlayerSettings PlaceNow(const Player& player) {
+    PlayerSettings settings = player.settings;
+    if (player.draggedThisRun) {
+        settings.place = Place::Dragged;
+        settings.x = player.draggedThisRun->x;
+        settings.y = player.draggedThisRun->y;
     }
     return settings;
+}
+
+// The monitor a window at a dragged place is seen on, the nearest one when none shows that point
+// (one was unplugged, or the file was edited).
+HMONITOR MonitorAt(const PlayerSettings& settings) {
+    const POINT at = settings.place == Place::Dragged ? POINT{settings.x, settings.y} : POINT{0, 0};
+    return MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST);
+}
+
+// Where a window of `width` x `height` stands: a dragged place keeps a part of the window on a
+// monitor that the user can see and grab again.
+PlacePoint PlaceFor(const PlayerSettings& settings, int width, int height) {
+    const PlacePoint place = WindowPlace(settings, WorkArea(), width, height);
+    if (settings.place != Place::Dragged) return place;
+    const auto clamp = [](std::int64_t v) {
+        return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const RECT r{place.x, place.y, clamp(std::int64_t{place.x} + width), clamp(std::int64_t{place.y} + height)};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return place;
+    return KeepOnArea(place, width, height, {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
 }
 
 // The factor, size and place from the settings. The window is seen at the DPI of the monitor it
 // stands on: the primary one for the corners, the one under a dragged place otherwise.
 void Arrange(Player& player, HWND window, HWND layer, UINT flags) {
     PlayerAnimation& a = player.animation;
-    const PlayerSettings settings = Reachable(player.settings);
-    const POINT at = settings.place == Place::Dragged ? POINT{settings.x, settings.y} : POINT{0, 0};
-    a.scale = ChosenScale(settings, ui::MonitorScale(MonitorFromPoint(at, MONITOR_DEFAULTTOPRIMARY)));
+    const PlayerSettings settings = PlaceNow(player);
+    a.scale = ChosenScale(settings, ui::MonitorScale(MonitorAt(settings)));
     const AnimationHeader& h = a.display.header;
     const int width = ScaledLength(h.width, a.scale);
     const int height = ScaledLength(h.height, a.scale);
-    const PlacePoint place = WindowPlace(settings, WorkArea(), width, height);
+    const PlacePoint place = PlaceFor(settings, width, height);
     SetWindowPos(window, layer, place.x, place.y, width, height, flags);
 }
 
 HWND Layer(const Player& player, HWND otherwise) { return player.settings.topmost ? HWND_TOPMOST : otherwise; }
 
-void StartSound(Player& player, HWND window) {
+// `file` is read only while the clips are decoded.
+void StartSound(Player& player, HWND window, std::span<const std::uint8_t> file) {
     PlayerAnimation& a = player.animation;
     a.sounding = player.settings.sound;
     if (a.sounding) {
-        StartWindowSound(a.sound, window, player.adpcm, a.display.header, FileBytes(player.file));
+        StartWindowSound(a.sound, window, player.adpcm, a.display.header, file);
     } else {
         SilenceWindowSound(a.sound);  // no device is opened at all
     }
@@ -72,8 +101,13 @@ void StartSound(Player& player, HWND window) {
 LRESULT Create(Player& player, HWND window) {
     PlayerAnimation& a = player.animation;
     a = PlayerAnimation{};
-    const std::span<const std::uint8_t> file = FileBytes(player.file);
-    const auto header = ParseAnimationHeader(file);
+    // Creation reads the file from a copy, as the saver's does: a box may hold it up (the device's)
+    // while the file is cut short, and the view would then fault where the file has gone. One that
+    // already was is refused like a wrong header.
+    std::vector<std::uint8_t> copy;
+    const auto bytes = GuardedFileBytes(player.file, copy);
+    const std::span<const std::uint8_t> file = bytes.value_or(std::span<const std::uint8_t>{});
+    const auto header = bytes ? ParseAnimationHeader(file) : std::nullopt;
     if (!header) {
         // Refused: nothing is built or shown. Failing the creation destroys the window and tells
         // the controller that no animation window exists.
@@ -82,7 +116,7 @@ LRESULT Create(Player& player, HWND window) {
     }
     a.display.header = *header;  // Arrange sizes by it; the display's preparation sets it again
     Arrange(player, window, Layer(player, HWND_BOTTOM), 0);
-    StartSound(player, window);
+    StartSound(player, window, file);
     PrepareAnimationDisplay(a.display, *header, file);
     a.clock = AnimationClock(a.display.header, FrameSequence(a.display));
 
@@ -128,8 +162,7 @@ void DpiChanged(Player& player, HWND window, WPARAM wParam) {
     if (scale == a.scale) return;
     a.scale = scale;
     const AnimationHeader& h = a.display.header;
-    const PlacePoint place = WindowPlace(Reachable(player.settings), WorkArea(), ScaledLength(h.width, scale),
-                                         ScaledLength(h.height, scale));
+    const PlacePoint place = PlaceFor(PlaceNow(player), ScaledLength(h.width, scale), ScaledLength(h.height, scale));
     SetWindowPos(window, nullptr, place.x, place.y, ScaledLength(h.width, scale), ScaledLength(h.height, scale),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     Repaint(window);
@@ -162,8 +195,9 @@ void Drag(Player& player, HWND window, LPARAM lParam) {
                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Where the drag left the window becomes the place it stands in, now and at the next start. A
-// click that moved nothing changes no setting.
+// Where the drag left the window is where it stands for the rest of the run. It is written for
+// the next start only when the user chose the dragged place in the settings: a user who never
+// opened them finds the window where it always stood. A click that moved nothing changes nothing.
 void EndDrag(Player& player, HWND window) {
     PlayerAnimation& a = player.animation;
     if (!a.dragging) return;
@@ -171,10 +205,11 @@ void EndDrag(Player& player, HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     if (r.left == a.dragWindow.x && r.top == a.dragWindow.y) return;
-    player.settings.place = Place::Dragged;
+    player.draggedThisRun = PlacePoint{r.left, r.top};
+    if (player.settings.place != Place::Dragged) return;
     player.settings.x = r.left;
     player.settings.y = r.top;
-    SaveDraggedPlace(r.left, r.top);
+    SaveDraggedPlace(player.settings);
 }
 
 // Also runs for a window that refused its file, which built nothing: then it releases nothing and
@@ -196,10 +231,12 @@ void ApplyPlayerSettings(Player& player) {
     const bool layerChanges = player.settings.topmost || wasTopmost;
     Arrange(player, window, Layer(player, HWND_NOTOPMOST), SWP_NOACTIVATE | (layerChanges ? 0 : SWP_NOZORDER));
     if (player.settings.sound != a.sounding) {
-        // Off cuts off what plays and plays the end clip, as stopping does; on starts from the
-        // start clip, as opening does.
-        EndWindowSound(a.sound);
-        StartSound(player, window);
+        // Off is silence at once: what plays is cut off and the end clip, which stopping plays,
+        // is not. On starts from the start clip, as opening does.
+        CutWindowSound(a.sound);
+        std::vector<std::uint8_t> copy;
+        const auto bytes = GuardedFileBytes(player.file, copy);
+        StartSound(player, window, bytes.value_or(std::span<const std::uint8_t>{}));
     }
     Repaint(window);
     UpdateWindow(window);

@@ -9,6 +9,7 @@
 #include "player/settings_win32.h"
 #include "player/settingsdialog.h"
 #include "winui/boxes_win32.h"
+#include "winui/messageloop_win32.h"
 #include "winui/filedialog_win32.h"
 #include "winui/latecall_win32.h"
 #include "winui/texts.h"
@@ -137,6 +138,15 @@ void Drop(Player& player, HDROP drop) {
     }
     Shell().queryFile(drop, 0, player.currentFileName, kFileNameSize);
     FinishDrop(drop);
+    // Wine makes the files of a Linux drop whose lines end in a bare line feed one name with the
+    // line breaks inside it (and a single file one name with a line feed at its end). No Windows
+    // file name holds a control character, so the first file's name ends at the first one.
+    for (wchar_t* c = player.currentFileName; *c != L'\0'; ++c) {
+        if (*c < L' ') {
+            *c = L'\0';
+            break;
+        }
+    }
     OpenAnotherFile(player, ui::kFileMissing);
 }
 
@@ -184,7 +194,7 @@ LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 case kStopCommand: if (!busy) Stop(player); return 0;
                 // The dialog's OK rearranges the window and may restart its sound.
                 case kSettingsCommand: if (!busy) RunPlayerSettingsDialog(player.instance, window); return 0;
-                case kHelpCommand: ui::ShowAbout(window); return 0;
+                case kHelpCommand: RunAboutBox(player.instance, window); return 0;
             }
             break;
         case WM_DROPFILES:
@@ -213,14 +223,7 @@ int RunPlayer(HINSTANCE instance, const wchar_t* commandLine) {
     if (window == nullptr) return 0;
     ShowWindow(window, SW_SHOWMINIMIZED);
     UpdateWindow(window);
-    MSG msg{};  // its wParam is the exit code, 0 also when the very first GetMessageA fails
-    // GetMessageA gives -1 on failure; the loop stops then too, where a test for non-zero would
-    // spin on the failing call for ever.
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return ui::RunMessageLoop();
 }
 
 }  // namespace floxa::player

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "anim/animfile_win32.h"
 #include "anim/clock.h"
@@ -53,6 +54,10 @@ struct Player {
     AdpcmState adpcm;
     PlayerAnimation animation;
     PlayerSettings settings;  // read from the settings file when the controller is made
+    // Where the user last dragged the window in this run. It stands there, whatever file it shows,
+    // until the program ends or the settings dialog chooses another place; it is kept for later
+    // runs only when the settings' place is the dragged one.
+    std::optional<PlacePoint> draggedThisRun;
 };
 
 Player& ThePlayer();
@@ -76,7 +81,7 @@ bool RegisterAnimationClass(HINSTANCE instance);
 HWND CreateAnimationWindow(HINSTANCE instance);
 LRESULT CALLBACK AnimationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Gives the animation window, if there is one, the size, place, layer and sound of the player's
-// settings as they are now.
+// settings as they are now. Sound turned off falls silent at once, without the end clip.
 void ApplyPlayerSettings(Player& player);
 
 // The whole program: registration, the controller, the message loop, with the command line after

@@ -1,31 +1,21 @@
 #include "player/settings_win32.h"
 
-#include <windows.h>
-
-#include "saver/settings.h"
+#include "winui/settingsfile_win32.h"
 
 namespace floxa::player {
 
 PlayerSettings LoadPlayerSettings() {
     PlayerSettings settings;
-    for (const PlayerSettingText& key : PlayerSettingsTexts(settings)) {
-        char text[kPlayerTextSize] = {};
-        GetPrivateProfileStringA(kPlayerSection, key.key, "", text, sizeof text, saver::kSettingsFile);
-        ReadPlayerSetting(settings, key.key, std::string_view(text, sizeof text));
-    }
+    SettleDraggedPlace(settings, settings::LoadSettings<PlayerSettings>(settings, kPlayerSection, kPlayerSettingKeys));
     return settings;
 }
 
 void SavePlayerSettings(const PlayerSettings& settings) {
-    for (const PlayerSettingText& key : PlayerSettingsTexts(settings)) {
-        WritePrivateProfileStringA(kPlayerSection, key.key, key.text.c_str(), saver::kSettingsFile);
-    }
+    settings::SaveSettings<PlayerSettings>(settings, kPlayerSection, kPlayerSettingKeys);
 }
 
-void SaveDraggedPlace(std::int32_t x, std::int32_t y) {
-    for (const PlayerSettingText& key : DraggedPlaceTexts(x, y)) {
-        WritePrivateProfileStringA(kPlayerSection, key.key, key.text.c_str(), saver::kSettingsFile);
-    }
+void SaveDraggedPlace(const PlayerSettings& settings) {
+    settings::SaveSettings(settings, kPlayerSection, kDraggedPlaceKeys);
 }
 
 }  // namespace floxa::player

@@ -11,7 +11,8 @@ PlayerSettings LoadPlayerSettings();
 // Writes the six keys; a failed write goes unnoticed, as the saver's does.
 void SavePlayerSettings(const PlayerSettings& settings);
 
-// Writes only the place a drag left the window at, so that the next start stands there too.
-void SaveDraggedPlace(std::int32_t x, std::int32_t y);
+// Writes only the place and its numbers, where a drag left the window, so that the next start
+// stands there too.
+void SaveDraggedPlace(const PlayerSettings& settings);
 
 }  // namespace floxa::player

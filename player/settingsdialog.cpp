@@ -13,9 +13,9 @@ namespace {
 bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
 
 // The radios in the order of Place from TopLeft on; the screen's corner shows as the top left.
-int PlaceRadio(Place place) {
+int PlaceRadio(std::int32_t place) {
     if (place == Place::Screen) return kTopLeftRadio;
-    return kTopLeftRadio + static_cast<int>(place) - static_cast<int>(Place::TopLeft);
+    return kTopLeftRadio + place - Place::TopLeft;
 }
 
 void ShowSettings(HWND dialog, const PlayerSettings& settings) {
@@ -33,21 +33,28 @@ void ShowSettings(HWND dialog, const PlayerSettings& settings) {
     CheckDlgButton(dialog, kTopmostCheck, settings.topmost ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// The controls over what the player holds. "Where I last dragged it" without a drag on record
-// keeps the window where it stands now.
+std::int32_t RadioPlace(int radio) { return Place::TopLeft + radio - kTopLeftRadio; }
+
+// The controls over what the player holds. A place radio that is still the one the dialog opened
+// with changes nothing, so that OK leaves the screen's corner, which shows as the top left, as it
+// was. Choosing "where I last dragged it" keeps the window where it stands now.
 PlayerSettings ReadControls(HWND dialog, const Player& player) {
     PlayerSettings settings = player.settings;
     const LRESULT scale = SendDlgItemMessageW(dialog, kScaleCombo, CB_GETCURSEL, 0, 0);
     settings.scale = scale >= 1 && scale <= kMaxChosenScale ? static_cast<int>(scale) : kAutomaticScale;
     settings.sound = IsChecked(dialog, kPlayerSoundCheck);
     for (int radio = kTopLeftRadio; radio <= kDraggedRadio; ++radio) {
-        if (IsChecked(dialog, radio)) settings.place = static_cast<Place>(static_cast<int>(Place::TopLeft) + radio - kTopLeftRadio);
+        if (IsChecked(dialog, radio) && radio != PlaceRadio(player.settings.place)) settings.place = RadioPlace(radio);
     }
-    if (settings.place == Place::Dragged && player.settings.place != Place::Dragged && player.animationWindow != nullptr) {
+    if (settings.place == Place::Dragged && player.settings.place != Place::Dragged) {
         RECT r;
-        GetWindowRect(player.animationWindow, &r);
-        settings.x = r.left;
-        settings.y = r.top;
+        if (player.animationWindow != nullptr && GetWindowRect(player.animationWindow, &r)) {
+            settings.x = r.left;
+            settings.y = r.top;
+        } else if (player.draggedThisRun) {
+            settings.x = player.draggedThisRun->x;
+            settings.y = player.draggedThisRun->y;
+        }
     }
     settings.topmost = IsChecked(dialog, kTopmostCheck);
     return settings;
@@ -55,19 +62,20 @@ PlayerSettings ReadControls(HWND dialog, const Player& player) {
 
 }  // namespace
 
-INT_PTR CALLBACK PlayerSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    Player& player = ThePlayer();
+INT_PTR CALLBACK PlayerSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
-            ShowSettings(dialog, player.settings);
+            SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+            ShowSettings(dialog, ThePlayer().settings);
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK:
-                    player.settings = ReadControls(dialog, player);
-                    SavePlayerSettings(player.settings);
+                    // Kept until the dialog has gone: applying may take a while (a sound that
+                    // starts), and the user should not see the dialog wait for it.
+                    *reinterpret_cast<PlayerSettings*>(GetWindowLongPtrA(dialog, DWLP_USER)) =
+                        ReadControls(dialog, ThePlayer());
                     EndDialog(dialog, IDOK);
-                    ApplyPlayerSettings(player);
                     return TRUE;
                 case IDCANCEL:
                     EndDialog(dialog, IDCANCEL);
@@ -80,7 +88,17 @@ INT_PTR CALLBACK PlayerSettingsDialogProc(HWND dialog, UINT message, WPARAM wPar
 
 // Through the wide call, so that the template's Japanese reaches the controls in any code page.
 INT_PTR RunPlayerSettingsDialog(HINSTANCE resources, HWND owner) {
-    return DialogBoxParamW(resources, MAKEINTRESOURCEW(kPlayerSettingsDialog), owner, PlayerSettingsDialogProc, 0);
+    PlayerSettings chosen;
+    const INT_PTR result = DialogBoxParamW(resources, MAKEINTRESOURCEW(kPlayerSettingsDialog), owner,
+                                           PlayerSettingsDialogProc, reinterpret_cast<LPARAM>(&chosen));
+    if (result != IDOK) return result;
+    Player& player = ThePlayer();
+    // A place chosen anew takes the window there, away from where this run's drag left it.
+    if (chosen.place != player.settings.place) player.draggedThisRun.reset();
+    player.settings = chosen;
+    SavePlayerSettings(player.settings);
+    ApplyPlayerSettings(player);
+    return result;
 }
 
 }  // namespace floxa::player

@@ -9,6 +9,7 @@
 #include "saver/screens_win32.h"
 #include "saver/settings_win32.h"
 #include "winui/boxes_win32.h"
+#include "winui/messageloop_win32.h"
 #include "winui/windowclass_win32.h"
 
 namespace floxa::saver {
@@ -244,15 +245,9 @@ int RunSaver(HINSTANCE instance, const SaverRequest& request, int show) {
     if (window == nullptr) return 0;
     ShowWindow(window, show);
     UpdateWindow(window);
-    MSG msg{};  // its wParam is the exit code, 0 also when the very first GetMessageA fails
-    // GetMessageA gives -1 on failure; the loop stops then too, where a test for non-zero would
-    // spin on the failing call for ever.
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    const int exitCode = ui::RunMessageLoop();
     CloseAnimationFile(saver.file);
-    return static_cast<int>(msg.wParam);
+    return exitCode;
 }
 
 }  // namespace floxa::saver

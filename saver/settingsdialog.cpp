@@ -21,9 +21,9 @@ void ShowSettings(HWND dialog) {
     SaverSettings settings;
     LoadSaverSettings(settings);
     for (const SettingKey& key : kSettingKeys) {
-        switch (key.kind) {
-            case SettingKind::FileName: SetDlgItemTextA(dialog, key.control, settings.fileName.data()); break;
-            case SettingKind::Choice: {
+        switch (key.reading) {
+            case Reading::Text: SetDlgItemTextA(dialog, key.control, (settings.*key.text).data()); break;
+            case Reading::Choice: {
                 const bool chosen = settings.*key.field == 1;
                 if (key.otherControl == 0) {
                     CheckDlgButton(dialog, key.control, chosen ? BST_CHECKED : BST_UNCHECKED);
@@ -33,10 +33,11 @@ void ShowSettings(HWND dialog) {
                 }
                 break;
             }
-            case SettingKind::Number:
+            case Reading::Number:
                 // Shown unsigned, so that a negative value in the file comes back unchanged after OK.
                 SetDlgItemInt(dialog, key.control, static_cast<UINT>(settings.*key.field), FALSE);
                 break;
+            case Reading::Whole: break;  // the saver has no such key
         }
     }
     SetWaitEditable(dialog, IsChecked(dialog, SAVER_CUSTOM_WAIT_RADIO));
@@ -47,20 +48,21 @@ void ShowSettings(HWND dialog) {
 void SaveControls(HWND dialog) {
     SaverSettings settings;
     for (const SettingKey& key : kSettingKeys) {
-        switch (key.kind) {
-            case SettingKind::FileName:
-                GetDlgItemTextA(dialog, key.control, settings.fileName.data(), kFileNameSize);
-                settings.fileName.back() = '\0';
+        switch (key.reading) {
+            case Reading::Text:
+                GetDlgItemTextA(dialog, key.control, (settings.*key.text).data(), kFileNameSize);
+                (settings.*key.text).back() = '\0';
                 break;
-            case SettingKind::Choice:
+            case Reading::Choice:
                 settings.*key.field =
                     IsChecked(dialog, key.control) && !(key.otherControl != 0 && IsChecked(dialog, key.otherControl))
                         ? 1
                         : 0;
                 break;
-            case SettingKind::Number:
+            case Reading::Number:
                 settings.*key.field = static_cast<std::int32_t>(GetDlgItemInt(dialog, key.control, nullptr, FALSE));
                 break;
+            case Reading::Whole: break;
         }
     }
     SaveSaverSettings(settings);

@@ -66,4 +66,13 @@ void EndWindowSound(WindowSoundOf<Device>& sound) {
     ResetSoundProgram(sound.program);
 }
 
+// Cuts off what plays and frees every clip at once, without the end clip: for a user who turns
+// the sound off and wants silence now. Afterwards the sound is silent, as after EndWindowSound.
+template <class Device>
+void CutWindowSound(WindowSoundOf<Device>& sound) {
+    if (sound.program.voiceOpen) sound.device.StopVoice();
+    sound.device.Release();
+    ResetSoundProgram(sound.program);
+}
+
 }  // namespace floxa

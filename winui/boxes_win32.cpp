@@ -8,41 +8,34 @@ namespace {
 
 int boxesUp = 0;
 
+}  // namespace
+
 // The count goes up before the box exists and down after it has gone, so that every message the
 // box's own loop dispatches sees it.
-struct Counted {
-    Counted() { ++boxesUp; }
-    ~Counted() { --boxesUp; }
-};
-
-}  // namespace
+CountedBox::CountedBox() { ++boxesUp; }
+CountedBox::~CountedBox() { --boxesUp; }
 
 bool BoxIsUp() { return boxesUp > 0; }
 
 void ShowDeviceError() {
-    Counted up;
+    CountedBox up;
     MessageBoxW(nullptr, kDeviceFailed, kDeviceCaption, MB_OK | MB_TASKMODAL | MB_TOPMOST);
 }
 
 void ShowOpenFailure(HWND owner, const wchar_t* reason, const wchar_t* fileName) {
-    Counted up;
+    CountedBox up;
     MessageBoxW(owner, reason, kErrorCaption, MB_OK);
     MessageBoxW(owner, fileName, kErrorCaption, MB_OK);
 }
 
 void ShowFileMissing(HWND owner) {
-    Counted up;
+    CountedBox up;
     MessageBoxW(owner, kFileMissing, kErrorCaption, MB_OK);
 }
 
 void ShowNameNotKept(HWND owner, const wchar_t* why) {
-    Counted up;
+    CountedBox up;
     MessageBoxW(owner, why, kErrorCaption, MB_OK);
-}
-
-void ShowAbout(HWND owner) {
-    Counted up;
-    MessageBoxW(owner, kAboutText, kAboutCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace floxa::ui

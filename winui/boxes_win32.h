@@ -25,7 +25,14 @@ void ShowFileMissing(HWND owner);
 // `owner`.
 void ShowNameNotKept(HWND owner, const wchar_t* why);
 
-// The player's about box: its name, version and how to use it, owned by `owner`.
-void ShowAbout(HWND owner);
+// Counts a box of a program's own (a dialog of its resources shown like a box) for as long as it
+// lives: make one before the box is shown and let it go after the box has gone.
+class CountedBox {
+public:
+    CountedBox();
+    ~CountedBox();
+    CountedBox(const CountedBox&) = delete;
+    CountedBox& operator=(const CountedBox&) = delete;
+};
 
 }  // namespace floxa::ui

@@ -17,24 +17,6 @@ inline constexpr wchar_t kHelpItem[] = L"ﾍﾙﾌﾟ(&H)";
 inline constexpr wchar_t kAutomaticScaleItem[] = L"自動 (画面のDPIに合わせる)";
 inline constexpr wchar_t kScaleItemUnit[] = L" 倍";  // after the factor's digit
 
-// The player's about box.
-inline constexpr wchar_t kAboutCaption[] = L"FLOXA for WIN32 について";
-inline constexpr wchar_t kAboutText[] =
-    L"FLOXA for WIN32  バージョン 0.99.0.1\n"
-    L"\n"
-    L"FLOXAファイル (.flx) のアニメーションを音といっしょに踊らせます。\n"
-    L"\n"
-    L"アイコンのメニューから使います。\n"
-    L"  ﾌｧｲﾙ(&F)\tファイルを開いて踊らせます。\n"
-    L"      .flx ファイルをアイコンにドロップしても開けます。\n"
-    L"  踊る(&D)\t踊りを止めたり再開したりします。\n"
-    L"  やめる(&S)\tアニメーションを閉じます。\n"
-    L"  設定(&C)\t大きさ、音、表示する位置、常に手前に表示を選びます。\n"
-    L"  ﾍﾙﾌﾟ(&H)\tこの説明です。\n"
-    L"\n"
-    L"アニメーションはマウスでドラッグして動かせます。その位置は次に起動したときも使われます。\n"
-    L"アイコンを閉じるとプログラムが終わります。";
-
 // A file that could not be opened: from the player's open dialog, and from a drop or the saver's
 // settings.
 inline constexpr wchar_t kNotAnAnimation[] = L"ファイルが存在しないかFLOXAファイルではあません。";

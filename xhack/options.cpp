@@ -70,6 +70,10 @@ std::optional<HackOptions> ReadHackOptions(int argc, const char* const* argv, co
     if (windowId) {
         o.target = Target::Window;
         o.window = *windowId;
+        // A window named on the command line is a preview's, as xscreensaver-settings names its
+        // little one there (the daemon only sets $XSCREENSAVER_WINDOW): it plays without sound, as
+        // the Windows saver's preview does.
+        o.sound = false;
     } else if (screensaver) {
         o.target = Target::Window;
         o.window = *screensaver;

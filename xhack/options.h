@@ -25,7 +25,8 @@ struct HackOptions {
 };
 
 // `screensaverWindow` is $XSCREENSAVER_WINDOW (null when unset): XScreenSaver's window, which wins
-// over -root as its own hacks have it, but not over -window-id. Nothing for wrong usage.
+// over -root as its own hacks have it, but not over -window-id, a preview's window, where --sound
+// does not apply. Nothing for wrong usage.
 std::optional<HackOptions> ReadHackOptions(int argc, const char* const* argv, const char* screensaverWindow);
 
 // A window id as X prints it; nothing unless the whole text is one.
@@ -37,7 +38,7 @@ inline constexpr char kHackUsage[] =
     "  --count N      figures, 1 to 64 (default 1)\n"
     "  --wait N       frame period in units of 17 ms (default: the file's own)\n"
     "  --sound        play the animation's sound\n"
-    "  -window-id ID  draw in that window; -root in the root window ($XSCREENSAVER_WINDOW first);\n"
-    "                 otherwise in a window of its own\n";
+    "  -window-id ID  draw in that window, a preview's, without sound; -root in the root window\n"
+    "                 ($XSCREENSAVER_WINDOW first); otherwise in a window of its own\n";
 
 }  // namespace floxa::xhack

@@ -329,6 +329,50 @@ class Screen:
         self.display.flush()
         return True
 
+    def drop_files(self, title, uris, line_end="\r\n", seconds=10):
+        """Drops the files of `uris` on the middle of the window with this title as a Linux file
+        manager does, through the X drag-and-drop protocol (XDND 5), with the list's lines ended by
+        `line_end`. True once the window said it has taken the drop."""
+        from Xlib import protocol
+        X, atom = self._X, self.display.intern_atom
+        target = self._find(title)
+        if target is None:
+            return False
+        g = target.get_geometry()
+        at = self.root.translate_coords(target, 0, 0)
+        x, y = at.x + g.width // 2, at.y + g.height // 2
+        source = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        source.set_selection_owner(atom("XdndSelection"), X.CurrentTime)
+        uri_list = line_end.join(uris).encode() + line_end.encode()
+
+        def send(kind, *data):
+            target.send_event(protocol.event.ClientMessage(window=target, client_type=atom(kind),
+                                                           data=(32, [source.id, *data])))
+            self.display.flush()
+
+        send("XdndEnter", 5 << 24, atom("text/uri-list"), 0, 0)
+        send("XdndPosition", 0, (x << 16) | y, X.CurrentTime, atom("XdndActionCopy"))
+        dropped = finished = False
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not finished:
+            while self.display.pending_events():
+                e = self.display.next_event()
+                if e.type == X.ClientMessage and e.client_type == atom("XdndStatus") and not dropped:
+                    send("XdndDrop", 0, X.CurrentTime, 0, 0)
+                    dropped = True
+                elif e.type == X.SelectionRequest:
+                    e.requestor.change_property(e.property, e.target, 8, uri_list)
+                    e.requestor.send_event(protocol.event.SelectionNotify(
+                        time=e.time, requestor=e.requestor, selection=e.selection, target=e.target,
+                        property=e.property))
+                    self.display.flush()
+                elif e.type == X.ClientMessage and e.client_type == atom("XdndFinished"):
+                    finished = True
+            time.sleep(0.01)
+        source.destroy()
+        self.display.flush()
+        return finished
+
     def wait_until_gone(self, title, seconds):
         """True once no window with this title is up, False when one still is after `seconds`."""
         deadline = time.monotonic() + seconds

@@ -335,5 +335,53 @@ class NamesInAnyScript(unittest.TestCase):
             self.assertTrue(from_dialog, f"{name}: the picked file's window did not come up")
 
 
+class FilesDroppedFromALinuxFileManager(unittest.TestCase):
+    """Files dropped on the icon through X's drag and drop, as a Linux file manager drops them,
+    with the list's lines ended as the protocol says (CR LF) and by a bare line feed, as some
+    senders end them: the first file plays, and no box comes up."""
+
+    CASES = (("\r\n", ("other", "player")), ("\n", ("player", "other")), ("\n", ("other",)))
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = e2e.temporary_folder("floxa_drops_")
+        made, sizes = {}, {}
+        for kind in ("player", "other"):
+            made[kind] = TOOLS.fixture(kind, cls.dir)
+            with open(made[kind], "rb") as f:
+                header = f.read(14)
+            sizes[kind] = (int.from_bytes(header[10:12], "big"), int.from_bytes(header[12:14], "big"))
+        screen = e2e.Screen()
+        player = subprocess.Popen([TOOLS.wine_run, TOOLS.path("flxwin.exe")], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        cls.results = []
+        try:
+            icon = screen.wait_for_window("FLOXA for Win32", 20)
+            for line_end, kinds in cls.CASES:
+                taken = icon is not None and screen.drop_files(
+                    "FLOXA for Win32", ["file://" + made[k] for k in kinds], line_end)
+                wanted = sizes[kinds[0]]
+                deadline, shown = time.monotonic() + 20, None
+                while time.monotonic() < deadline and not (shown and shown[2:] == wanted):
+                    shown = screen.window("FLOXA")
+                    time.sleep(0.05)
+                box = screen.window("Error!") is not None
+                cls.results.append((repr(line_end), kinds, taken, shown and shown[2:] == wanted, box))
+                TOOLS.run("sendcommand.exe", "FloxaForWin32", "syscommand", "203")  # やめる
+                screen.wait_until_gone("FLOXA", 10)
+            TOOLS.run("sendcommand.exe", "FloxaForWin32", "close")
+            player.wait(timeout=30)
+        finally:
+            if player.poll() is None:
+                player.kill()
+
+    def test_the_first_dropped_file_plays(self):
+        self.assertEqual(len(self.results), len(self.CASES))
+        for line_end, kinds, taken, shown, box in self.results:
+            self.assertTrue(taken, f"{kinds} ended by {line_end}: the drop was not taken")
+            self.assertTrue(shown, f"{kinds} ended by {line_end}: {kinds[0]} did not play")
+            self.assertFalse(box, f"{kinds} ended by {line_end}: an error box came up")
+
+
 if __name__ == "__main__":
     e2e.main(globals())

@@ -1,6 +1,7 @@
 """flxwin.exe with its settings in the real FLOXA.INI, under Wine on Xvfb: the window read back
-from the X display at the chosen corner and factor, dragged with xdotool, and where the drag left it
-at the next start."""
+from the X display at the chosen corner and factor, dragged with xdotool; a drag that leaves the
+file as it was and the next start in the chosen corner, and with the dragged place chosen, a drag
+that is kept for the next start."""
 
 import subprocess
 import time
@@ -22,6 +23,14 @@ class PlayerSettingsFile(test_saver.SettingsFile):
     def write(self, text):
         with open(self.path, "w", newline="\r\n") as f:
             f.write(text)
+
+    def contents(self):
+        """The file's bytes, or None when there is none."""
+        try:
+            with open(self.path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
 
     def player_section(self):
         """The [Player] section's KEY=value lines."""
@@ -60,10 +69,17 @@ class PlayerSettingsEndToEnd(unittest.TestCase):
         cls.screen_size = (geometry.width, geometry.height)
         cls.ini = PlayerSettingsFile()
         try:
-            cls.ini.write(f"[Player]\nSCALE={SCALE}\nSOUND=OFF\nPLACE=BOTTOMRIGHT\nTOPMOST=ON\n")
+            # The saver's section as a user may have spaced it: a drag must not make the file anew.
+            cls.ini.write(f"[ScreenSaver]\nFILENAME = {cls.flx}\n\n"
+                          f"[Player]\nSCALE={SCALE}\nSOUND=OFF\nPLACE=BOTTOMRIGHT\nTOPMOST=ON\n")
+            cls.before_drag = cls.ini.contents()
             cls.first = cls.run_player(cls.drag)
-            cls.section = cls.ini.player_section()
+            cls.after_drag = cls.ini.contents()
             cls.second = cls.run_player(None)
+            cls.ini.write(f"[Player]\nSCALE={SCALE}\nSOUND=OFF\nPLACE=DRAGGED\nX=400\nY=300\n")
+            cls.third = cls.run_player(cls.drag)
+            cls.section = cls.ini.player_section()
+            cls.fourth = cls.run_player(None)
         finally:
             cls.ini.restore()
 
@@ -117,18 +133,31 @@ class PlayerSettingsEndToEnd(unittest.TestCase):
         w, h = self.width * SCALE, self.height * SCALE
         self.assertEqual(geometry, (self.screen_size[0] - w, self.screen_size[1] - h, w, h))
 
-    def test_a_drag_moves_the_window_and_the_file_keeps_its_place(self):
+    def test_a_drag_moves_the_window_and_leaves_the_file_as_it_was(self):
         geometry, _, moved = self.first
         self.assertIsNotNone(moved)
         self.assertEqual(moved[:2], (geometry[0] - 200, geometry[1] - 150))
+        self.assertEqual(self.after_drag, self.before_drag)
+
+    def test_the_next_start_stands_in_the_chosen_corner_again(self):
+        geometry, shown, _ = self.second
+        self.assertTrue(shown)
+        self.assertEqual(geometry, self.first[0])
+
+    def test_with_the_dragged_place_chosen_a_drag_is_kept(self):
+        geometry, shown, moved = self.third
+        self.assertTrue(shown)
+        self.assertEqual(geometry[:2], (400, 300))
+        self.assertIsNotNone(moved)
+        self.assertEqual(moved[:2], (200, 150))
         self.assertIn("PLACE=DRAGGED", self.section)
-        self.assertIn(f"X={moved[0]}", self.section)
-        self.assertIn(f"Y={moved[1]}", self.section)
+        self.assertIn("X=200", self.section)
+        self.assertIn("Y=150", self.section)
         self.assertIn(f"SCALE={SCALE}", self.section, "the drag rewrote another setting")
 
-    def test_the_next_start_stands_where_the_drag_left_it(self):
-        _, _, moved = self.first
-        geometry, shown, _ = self.second
+    def test_the_next_start_stands_where_that_drag_left_it(self):
+        _, _, moved = self.third
+        geometry, shown, _ = self.fourth
         self.assertTrue(shown)
         self.assertEqual(geometry, moved)
 

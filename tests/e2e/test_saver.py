@@ -172,7 +172,9 @@ class WarmUpAfterABoxEndToEnd(unittest.TestCase):
 
 class PreviewEndToEnd(unittest.TestCase):
     """The control panel's /p: the troupe in a child of the given window, nothing full screen, and
-    the saver gone with the window."""
+    the saver gone with the window. Wine 8 shows nothing that a child draws whose parent belongs to
+    another process (the host stays white, a painting child of any program too), so the pixels are
+    read back where Wine shows them: in the window test, with the host in the saver's process."""
 
     @classmethod
     def setUpClass(cls):

@@ -1,8 +1,9 @@
 // Fuzz target: what pack reads, from memory, with pack's own limits. The input's first byte picks
 // the reader: two PNG pictures (the second byte says where the first ends), one sound file, or
-// (255) one GIF, whose every picture must come out at the screen's size with a delay.
+// (252) an Aseprite file, (253) a sprite sheet's JSON data, or (255) one GIF, whose every picture must come out at the screen's size with a delay, however
+// large a screen it claims.
 // Pictures pass the header check before they are decoded, as in pack, and must then decode to the
-// size their header claimed; two of one size are packed, and the digests that refuse a store too
+// size their header claimed; two of one size are collected into frames, and the digests that refuse a store too
 // large before all pictures are held must never count two frames where pack stores one. A sound
 // must come out at a clip rate, within the clip's length, with no sample unwritten.
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "anim/animfile.h"
+#include "tools/authoring/aseprite.h"
 #include "tools/authoring/gifread.h"
 #include "tools/authoring/packframes.h"
 #include "tools/authoring/packsound.h"
+#include "tools/authoring/sheetdata.h"
 
 namespace {
 
@@ -53,21 +56,28 @@ void Pictures(std::span<const std::uint8_t> data) {
         pictures.resize(1);
     }
     FrameDigests digests;
-    for (const Picture& p : pictures) digests.Add(p);
-    PackedFrames packed;
+    FrameCollector frames(pictures[0].width, pictures[0].height);
     std::string error;
-    if (!PackFrames(pictures, false, packed, error)) return;
-    Require(packed.frameOf.size() == pictures.size() && !packed.frames.empty());
-    for (const auto& frame : packed.frames) {
-        Require(frame.size() == std::size_t{pictures[0].width} * pictures[0].height);
-        for (const std::uint8_t p : frame) Require(p < 16);
+    for (const Picture& p : pictures) {
+        digests.Add(p);
+        if (!frames.Add(p, error)) return;
+    }
+    if (!frames.Finish(false, error)) return;
+    Require(frames.FrameOf().size() == pictures.size() && frames.Different() > 0);
+    Require(frames.Different() <= pictures.size());
+    std::vector<std::uint8_t> row(pictures[0].width);
+    for (std::size_t n = 0; n < frames.Different(); ++n) {
+        for (std::uint32_t y = 0; y < pictures[0].height; ++y) {
+            frames.Row(n, y, row.data());
+            for (const std::uint8_t p : row) Require(p < 16);
+        }
     }
     const std::vector<std::uint32_t> frameOf = digests.FrameOf();
     if (!frameOf.empty()) {
-        Require(frameOf.size() == packed.frameOf.size());
-        for (std::size_t n = 0; n < frameOf.size(); ++n) Require(frameOf[n] <= packed.frameOf[n]);
+        Require(frameOf.size() == frames.FrameOf().size());
+        for (std::size_t n = 0; n < frameOf.size(); ++n) Require(frameOf[n] <= frames.FrameOf()[n]);
     }
-    FitsPackedFormat(packed.frames, pictures[0].width, pictures[0].height);
+    frames.FitsPackedFormat();
 }
 
 void Sound(std::span<const std::uint8_t> data) {
@@ -81,29 +91,74 @@ void Sound(std::span<const std::uint8_t> data) {
     Require(!clip.samples.empty() && clip.samples.size() <= (std::uint64_t{UINT32_MAX} - 1) * 2);
 }
 
-// A GIF's screen is allocated as it claims, and every picture is held: kept small here.
-constexpr std::uint64_t kMostScreenPixels = 1 << 16;
+// A GIF's screen is bounded by the reader itself: here by the fuzzer's memory rather than the
+// store's 4 GiB, as pack's one canvas and one picture of up to 2 + 3 bytes a pixel must stay
+// within it. Each picture is looked at as it comes and none is kept, as pack keeps none.
+constexpr std::uint64_t kMostScreenPixels = std::uint64_t{1} << 22;
 
 void Gif(std::span<const std::uint8_t> data) {
-    if (data.size() < 10 || std::uint64_t(data[6] | data[7] << 8) * (data[8] | data[9] << 8) > kMostScreenPixels) return;
     GifPictures gif;
     std::string error;
-    if (!ReadGif(data, gif, error)) {
+    std::uint32_t width = 0, height = 0;
+    std::size_t pictures = 0;
+    const auto take = [&](const Picture& p, std::string&) {
+        if (pictures++ == 0) width = p.width, height = p.height;
+        Require(p.width == width && p.height == height);
+        const std::size_t count = std::size_t{p.width} * p.height;
+        Require(p.pixels.size() == (p.colours.empty() ? 3 * count : count));
+        if (!p.colours.empty()) {
+            for (const std::uint8_t index : p.pixels) Require(index < p.colours.size());
+        }
+        return true;
+    };
+    if (!ReadGif(data, gif, take, error, GifLimits{kMostScreenPixels})) {
         Require(!error.empty());
         return;
     }
-    Require(!gif.pictures.empty() && gif.delays.size() == gif.pictures.size());
-    const Picture& first = gif.pictures.front();
-    for (const Picture& p : gif.pictures) {
-        Require(p.width == first.width && p.height == first.height);
-        const std::size_t count = std::size_t{p.width} * p.height;
-        Require(p.pixels.size() == (p.colours.empty() ? 3 * count : count));
-        for (const std::uint8_t index : p.colours.empty() ? std::vector<std::uint8_t>{} : p.pixels) {
-            Require(index < p.colours.size());
-        }
-    }
+    Require(pictures > 0 && gif.delays.size() == pictures && gif.pictures.empty());
     for (const std::uint32_t delay : gif.delays) Require(delay >= 2);
     Require(PaceOf(gif.delays).wait <= 65535);
+}
+
+// A sprite editor's sheet data: every frame read must fit in the sprite's size and every tag name
+// frames that are there.
+void SheetJson(std::span<const std::uint8_t> data) {
+    SheetData sheet;
+    std::string error;
+    if (!ReadSheetData(data, sheet, error)) {
+        Require(!error.empty() && sheet.cells.empty());
+        return;
+    }
+    Require(!sheet.cells.empty() && sheet.cells.size() <= 65535 && !sheet.image.empty());
+    for (const SheetCell& c : sheet.cells) {
+        Require(c.width > 0 && c.height > 0 && c.left + c.width <= sheet.width && c.top + c.height <= sheet.height);
+        Require(c.durationMs >= 1);
+    }
+    for (const SheetTag& tag : sheet.tags) {
+        Require(tag.from <= tag.to && tag.to < sheet.cells.size());
+        for (const std::uint32_t n : TagFrames(tag)) Require(n >= tag.from && n <= tag.to);
+    }
+}
+
+// An Aseprite file: each frame of a sprite of a size the fuzzer can hold flattens to the sprite's
+// size, its indices within its palette.
+void Aseprite(std::span<const std::uint8_t> data) {
+    AsepriteFile file;
+    std::string error;
+    if (!ReadAseprite(data, file, error)) {
+        Require(!error.empty());
+        return;
+    }
+    Require(file.durationsMs.size() == file.cels.size() && !file.cels.empty());
+    if (std::uint64_t{file.width} * file.height > (1u << 20)) return;
+    for (std::size_t n = 0; n < file.cels.size(); ++n) {
+        Picture p;
+        if (!ComposeAseprite(data, file, n, p, error)) continue;
+        const std::size_t count = std::size_t{p.width} * p.height;
+        Require(p.width == file.width && p.height == file.height);
+        Require(p.pixels.size() == (p.colours.empty() ? 3 * count : count));
+        for (const std::uint8_t index : p.colours.empty() ? std::vector<std::uint8_t>{} : p.pixels) Require(index < 16);
+    }
 }
 
 }  // namespace
@@ -113,6 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
     if (data[0] == 255) {
         Gif(rest);
+    } else if (data[0] == 252) {
+        Aseprite(rest);
+    } else if (data[0] == 253) {
+        SheetJson(rest);
     } else if (data[0] % 2 == 0) {
         Pictures(rest);
     } else {

@@ -1,15 +1,18 @@
-// Fuzz target: any settings-file texts and numbers through the saver's settings rules, any command
+// Fuzz target: any settings-file texts and numbers through the rows of both programs' settings
+// tables (the saver's and the player's), any command
 // line through its reader and any clock through its input guard; every rule that must hold whatever
 // the input is checked, and a broken one stops the run.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "player/settings.h"
 #include "saver/commandline.h"
 #include "saver/inputguard.h"
 #include "saver/settings.h"
@@ -18,6 +21,7 @@
 namespace {
 
 using namespace floxa::saver;
+namespace settings = floxa::settings;
 using floxa::fuzz::SettingsInput;
 
 void Require(bool holds) {
@@ -43,20 +47,39 @@ void CheckNumberText(std::int32_t value) {
 }
 
 // A choice text as the program reads it from the file: at most 31 characters and the NUL in a
-// 32-byte buffer, then judged by the rules. It must judge as the whole text does, since both
-// words are far shorter than the buffer.
+// 32-byte buffer, then judged by each choice row of the table. It must judge as the whole text
+// does, since the words are far shorter than the buffer.
 void CheckChoiceText(std::string_view text) {
-    const bool custom = UpToNul(text) == kCustomWaitText;
-    const bool on = UpToNul(text) == kSoundOnText;
-    Require(WaitUseFromText(text) == (custom ? 1 : 0));
-    Require(SoundFromText(text) == (on ? 1 : 0));
     char buffer[kChoiceTextSize] = {};
     std::memcpy(buffer, text.data(), std::min(text.size(), kChoiceTextSize - 1));
-    Require(WaitUseFromText(std::string_view(buffer, sizeof buffer)) == WaitUseFromText(text));
-    Require(SoundFromText(std::string_view(buffer, sizeof buffer)) == SoundFromText(text));
-    // Read, written back, read again: the same choice.
-    Require(WaitUseFromText(WaitUseText(WaitUseFromText(text))) == WaitUseFromText(text));
-    Require(SoundFromText(SoundText(SoundFromText(text))) == SoundFromText(text));
+    for (const SettingKey& key : kSettingKeys) {
+        if (key.reading != Reading::Choice) continue;
+        SaverSettings read;
+        settings::ReadSetting(read, key, text);
+        const std::int32_t value = read.*key.field;
+        Require(value == (UpToNul(text) == key.chosenWord ? 1 : 0));
+        settings::ReadSetting(read, key, std::string_view(buffer, sizeof buffer));
+        Require(read.*key.field == value);
+        // Read, written back, read again: the same choice.
+        settings::ReadSetting(read, key, settings::WrittenText(read, key));
+        Require(read.*key.field == value);
+    }
+}
+
+// Every row of the player's table: what a text reads as is one of the row's names or a number in
+// its range (or the field is left as it was), and written back it reads back the same.
+void CheckPlayerRows(std::string_view text) {
+    for (const floxa::player::PlayerSettingKey& key : floxa::player::kPlayerSettingKeys) {
+        floxa::player::PlayerSettings read;
+        read.*key.field = key.missingValue;
+        const bool taken = settings::ReadSetting(read, key, text);
+        const std::int32_t value = read.*key.field;
+        bool named = false;
+        for (const settings::SettingName& name : key.names) named = named || name.value == value;
+        Require(taken ? named || (value >= key.least && value <= key.most) : value == key.missingValue);
+        floxa::player::PlayerSettings back;
+        Require(settings::ReadSetting(back, key, settings::WrittenText(read, key)) && back.*key.field == value);
+    }
 }
 
 // The name must keep the text up to its first NUL, cut at 255 characters, with the NUL after it
@@ -80,37 +103,44 @@ void CheckFileName(std::string_view text, char filler) {
     Require(rawName.find('\0') == std::string_view::npos);
 }
 
-// Writes the record's five texts and reads them back as the program would.
+// Writes the record's texts and reads them back as the program would, row by row of the table.
 SaverSettings WrittenAndRead(const SaverSettings& settings) {
     const auto texts = SettingsTexts(settings);
-    const char* const keys[] = {kFileNameKey, kWaitUseKey, kWaitKey, kSoundKey, kFigureCountKey};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        Require(std::strcmp(texts[i].key, keys[i]) == 0);
-        Require(texts[i].text.find('\0') == std::string::npos);  // written as a C string: a NUL would cut it
-    }
-    Require(texts[0].text.size() < kFileNameSize);
     SaverSettings read;
-    SetFileName(read, texts[0].text);
-    read.waitUse = WaitUseFromText(texts[1].text);
-    read.wait = ReadBack(texts[2].text);
-    read.sound = SoundFromText(texts[3].text);
-    read.figureCount = ReadBack(texts[4].text);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
+        Require(std::strcmp(texts[i].key, key.key) == 0);
+        Require(texts[i].text.find('\0') == std::string::npos);  // written as a C string: a NUL would cut it
+        Require(texts[i].text.size() < kFileNameSize);
+        if (key.reading == Reading::Number) ReadBack(texts[i].text);  // exactly one 32-bit number
+        settings::ReadSetting(read, key, texts[i].text);
+    }
     return read;
 }
 
-bool SameSettings(const SaverSettings& a, const SaverSettings& b) {
-    return FileNameText(a) == FileNameText(b) && a.waitUse == b.waitUse && a.wait == b.wait && a.sound == b.sound &&
-           a.figureCount == b.figureCount;
+bool SameSettings(const SaverSettings& a, const SaverSettings& b) { return SettingsTexts(a) == SettingsTexts(b); }
+
+// The input's texts and numbers, one for each row of the table in its order, as loading gives them.
+SaverSettings Loaded(const SettingsInput& in) {
+    const std::string* texts[] = {&in.fileName, &in.waitUseText, &in.soundText};
+    const std::int32_t numbers[] = {in.wait, in.figureCount};
+    std::size_t nextText = 0, nextNumber = 0;
+    SaverSettings loaded;
+    for (const SettingKey& key : kSettingKeys) {
+        if (key.reading == Reading::Number) {
+            Require(nextNumber < std::size(numbers));
+            loaded.*key.field = numbers[nextNumber++];
+        } else {
+            Require(nextText < std::size(texts));
+            settings::ReadSetting(loaded, key, *texts[nextText++]);
+        }
+    }
+    return loaded;
 }
 
 void CheckSettingsTexts(const SettingsInput& in) {
     // A record as loading makes it: written back, it reads back the same.
-    SaverSettings loaded;
-    SetFileName(loaded, in.fileName);
-    loaded.waitUse = WaitUseFromText(in.waitUseText);
-    loaded.wait = in.wait;
-    loaded.sound = SoundFromText(in.soundText);
-    loaded.figureCount = in.figureCount;
+    const SaverSettings loaded = Loaded(in);
     Require(SameSettings(WrittenAndRead(loaded), loaded));
 
     // A record with any choice values (the dialog or a damaged record): only exactly 1 chooses.
@@ -194,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SettingsInput in = floxa::fuzz::ReadSettingsInput(std::span<const std::uint8_t>(data, size));
     for (const std::string* text : {&in.fileName, &in.waitUseText, &in.soundText, &in.commandLine}) {
         CheckChoiceText(*text);
+        CheckPlayerRows(*text);
         CheckFileName(*text, static_cast<char>(in.frameWait));
     }
     for (const std::int32_t value : {in.wait, in.figureCount, in.waitUse, in.sound}) {

@@ -87,5 +87,39 @@ int main(int argc, char** argv) {
     gif.insert(gif.end(), second.begin(), second.end());
     gif.push_back(0x3B);
     save(255, gif);
+    // A sprite editor's data in both forms, as Aseprite writes them.
+    const std::string frame = R"({"frame": {"x": 2, "y": 0, "w": 1, "h": 2}, "rotated": false, "trimmed": true, )"
+                              R"("spriteSourceSize": {"x": 1, "y": 0, "w": 1, "h": 2}, "sourceSize": {"w": 2, "h": 2}, "duration": 120})";
+    const std::string meta = R"(, "meta": {"image": "walk.png", "size": {"w": 4, "h": 2}, "frameTags": [)"
+                             R"({"name": "loop", "from": 0, "to": 1, "direction": "pingpong"}]}})";
+    for (const std::string& json : {R"({"frames": [)" + frame + ", " + frame + "]" + meta,
+                                    R"({"frames": {"a 0.ase": )" + frame + R"(, "a 1.ase": )" + frame + "}" + meta}) {
+        save(253, std::vector<std::uint8_t>(json.begin(), json.end()));
+    }
+    // An Aseprite file laid out as its makers publish it: a 2 x 1 indexed sprite of one frame with
+    // a palette of two entries, one layer and one raw cel.
+    std::vector<std::uint8_t> ase(128, 0);
+    const auto le = [&](std::vector<std::uint8_t>& v, std::uint32_t x, int n) {
+        for (int i = 0; i < n; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+    };
+    const auto set = [&](std::size_t at, std::uint32_t x, int n) {
+        for (int i = 0; i < n; ++i) ase[at + i] = static_cast<std::uint8_t>(x >> (8 * i));
+    };
+    set(4, 0xA5E0, 2), set(6, 1, 2), set(8, 2, 2), set(10, 1, 2), set(12, 8, 2), set(14, 1, 4);
+    std::vector<std::uint8_t> entries, layer, cel;
+    le(entries, 2, 4), le(entries, 0, 4), le(entries, 1, 4), entries.resize(20, 0);
+    entries.insert(entries.end(), {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255});
+    le(layer, 1, 2), layer.resize(12, 0), layer.push_back(255), layer.resize(16, 0), le(layer, 1, 2), layer.push_back('a');
+    cel.resize(7, 0), cel[6] = 255, cel.resize(16, 0), le(cel, 2, 2), le(cel, 1, 2), cel.insert(cel.end(), {1, 0});
+    std::vector<std::uint8_t> chunks;
+    for (const auto& [type, body] : {std::pair{0x2019u, entries}, {0x2004u, layer}, {0x2005u, cel}}) {
+        le(chunks, static_cast<std::uint32_t>(6 + body.size()), 4), le(chunks, type, 2);
+        chunks.insert(chunks.end(), body.begin(), body.end());
+    }
+    le(ase, static_cast<std::uint32_t>(16 + chunks.size()), 4), le(ase, 0xF1FA, 2), le(ase, 3, 2), le(ase, 100, 2);
+    le(ase, 0, 2), le(ase, 3, 4);
+    ase.insert(ase.end(), chunks.begin(), chunks.end());
+    set(0, static_cast<std::uint32_t>(ase.size()), 4);
+    save(252, ase);
     return ok ? 0 : 1;
 }

@@ -35,6 +35,10 @@ TEST(HackOptions, ReadsSettingsAndTarget) {
         {{}, "6291464", true, Target::Window, 6291464, 1, 0, false, ""},
         {{"-window-id", "0x2a", "--root"}, "0x600008", true, Target::Window, 0x2a, 1, 0, false, ""},
         {{"--window-id", "42"}, nullptr, true, Target::Window, 42, 1, 0, false, ""},
+        // A preview, as xscreensaver-settings starts one, is silent; the daemon's window is not.
+        {{"--root", "--sound", "--window-id", "0x200f02"}, "0x200f02", true, Target::Window, 0x200f02, 1, 0, false,
+         ""},
+        {{"--root", "--sound"}, "0x600008", true, Target::Window, 0x600008, 1, 0, true, ""},
         // An unusable $XSCREENSAVER_WINDOW is not a window.
         {{"--root"}, "0x", true, Target::Root, 0, 1, 0, false, ""},
         {{"--root"}, "", true, Target::Root, 0, 1, 0, false, ""},

@@ -4,6 +4,7 @@ programs' recording and screen helpers (tests/e2e/e2e_support.py)."""
 import os
 import subprocess
 import sys
+import time
 
 import numpy as np
 
@@ -14,6 +15,14 @@ import e2e_support  # noqa: E402  (re-exported for the tests)
 def make_fixture(makefixture, kind, path, *args):
     subprocess.run([makefixture, kind, path, *map(str, args)], check=True, timeout=60)
     return path
+
+
+def frames_of(flxtool, flx, folder=None):
+    """The file's width, height and frames as RGB images, from the frame store that flxtool writes
+    (beside the file, or in `folder`)."""
+    store = os.path.join(folder or os.path.dirname(flx), os.path.basename(flx) + ".store")
+    subprocess.run([flxtool, "frames", flx, "--raw", store], check=True, capture_output=True, timeout=60)
+    return e2e_support.read_animation(flx, store)
 
 
 def clips_at_44100(flxtool, flx, out_dir):
@@ -47,3 +56,62 @@ def figures(pixels, width, height, dark=40):
         lit[y:y + height, x:x + width] = False
         found.append((int(x), int(y)))
     return found
+
+
+def hack_processes(marker):
+    """Pids of the running processes whose command line holds `marker` (our fixture's path)."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                cmdline = f.read().decode(errors="replace")
+            with open(f"/proc/{pid}/stat") as f:
+                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except OSError:
+            continue
+        if marker in cmdline and not zombie:
+            found.append(int(pid))
+    return found
+
+
+def own_xvfb(size, *options):
+    """An Xvfb on a display number it picks itself, so that nothing the test shows covers anyone
+    else's screen: (process, ":N")."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp", *options],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    assert number.isdigit(), "Xvfb names its display"
+    return xvfb, ":" + number
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def screen_of(name):
+    """e2e_support's screen helper on another display than the tests' own."""
+    saved = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = name
+    try:
+        return e2e_support.Screen()
+    finally:
+        os.environ["DISPLAY"] = saved or ""
+
+
+def wait_until(check, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = check()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(0.05)

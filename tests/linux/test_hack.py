@@ -13,7 +13,7 @@ import sys
 import time
 import unittest
 
-from linux_support import e2e_support, figures, make_fixture
+from linux_support import e2e_support, figures, hack_processes, make_fixture, own_xvfb, screen_of, stop, wait_until
 
 HACK, MAKEFIXTURE = map(os.path.abspath, sys.argv[1:3])
 TMP = e2e_support.temporary_folder("floxa_hack_")
@@ -21,65 +21,6 @@ os.chmod(TMP, 0o755)  # XScreenSaver runs as another user when the test runs as 
 # The saver fixture: 24 x 16 figures each of one bright colour on black. The displays here are
 # of 100 DPI, where figures grow by 1.
 FIGURE = (24, 16)
-
-
-def hack_processes(marker):
-    """Pids of the running processes whose command line holds `marker` (our fixture's path)."""
-    found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                cmdline = f.read().decode(errors="replace")
-            with open(f"/proc/{pid}/stat") as f:
-                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except OSError:
-            continue
-        if marker in cmdline and not zombie:
-            found.append(int(pid))
-    return found
-
-
-def own_xvfb(size, *options):
-    """An Xvfb on a display number it picks itself, so that nothing the test shows covers anyone
-    else's screen: (process, ":N")."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp", *options],
-                            pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    assert number.isdigit(), "Xvfb names its display"
-    return xvfb, ":" + number
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
-def screen_of(name):
-    """e2e_support's screen helper on another display than the tests' own."""
-    saved = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = name
-    try:
-        return e2e_support.Screen()
-    finally:
-        os.environ["DISPLAY"] = saved or ""
-
-
-def wait_until(check, seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = check()
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(0.05)
 
 
 class WindowIdTest(unittest.TestCase):

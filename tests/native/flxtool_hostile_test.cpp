@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -87,7 +88,8 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
          out + ": a frame store of 4295254608 bytes passes the 4 GiB the programs take"},
         {"pack -o " + out + four, 2048 * kMiB,
          out + ": a frame store of 4356000000 bytes passes the 4 GiB the programs take"},
-        {"pack -o " + out + " " + screen, 256 * kMiB, screen + ": its pictures do not fit in memory"},
+        {"pack -o " + out + " " + screen, 256 * kMiB,
+         screen + ": has a screen of 65535 x 65535, of which two frames pass the 4 GiB a frame store takes"},
         // At scale 64 a frame is 64000 x 64000: a GIF is written a row at a time, here into a
         // file size limit it cannot keep to; ffmpeg takes no frame of that size.
         {"export " + flx + " --gif " + Path("a.gif") + " --scale 64", 3072 * kMiB, Path("a.gif") + ": cannot be written: ",
@@ -108,6 +110,128 @@ TEST_F(Hostile, WhatCannotFitIsRefusedInOneLineUnderAMemoryLimit) {
         EXPECT_EQ(Names(), before) << c.args;
         EXPECT_EQ(ReadBytes(out), old);
     }
+}
+
+// A 16-bit mono WAV of `samples` at 8000 Hz written a block at a time, as no test holds it whole.
+std::string LongWav(const std::string& path, std::uint32_t samples) {
+    std::ofstream out(path, std::ios::binary);
+    const auto le = [&](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) out.put(static_cast<char>(v >> (8 * i)));
+    };
+    out.write("RIFF", 4), le(36 + 2 * samples, 4), out.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2);
+    le(8000, 4), le(16000, 4), le(2, 2), le(16, 2), out.write("data", 4), le(2 * samples, 4);
+    std::vector<char> block(2 * 8000);
+    for (std::size_t i = 0; i < 8000; ++i) {
+        const auto v = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
+        block[2 * i] = static_cast<char>(v & 0xFF), block[2 * i + 1] = static_cast<char>(v >> 8);
+    }
+    for (std::uint32_t at = 0; at < samples; at += 8000) out.write(block.data(), 2 * std::min<std::uint32_t>(8000, samples - at));
+    return path;
+}
+
+// pack holds what it keeps, not what it reads: many large full-colour pictures, a GIF of a huge
+// screen, a huge sheet and a sound longer than the memory allowed pack within a limit that holding
+// their inputs would pass, and where memory runs out the end is one line and status 1, never a
+// signal (the quantizer's threads included).
+TEST_F(Hostile, PackHoldsWhatItKeepsAndEndsInOneLineWhereMemoryRunsOut) {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits allow";
+    // 40 pictures of 1000 x 1000 in 17 colours, each one pixel apart from the others: 120 MB as
+    // read, 20 MB as stored after quantizing.
+    std::string pictures;
+    for (std::uint32_t n = 0; n < 40; ++n) {
+        const std::string name = Path("p" + std::to_string(n) + ".png");
+        const auto png = test::PngOfRows({1000, 1000, 8, 2, {}}, [&](std::uint32_t y, std::span<std::uint8_t> row) {
+            for (std::uint32_t x = 0; x < 1000; ++x) {
+                const std::uint32_t c = y == n && x == n ? 16 : (x / 60 + y / 60) % 16;
+                row[3 * x] = static_cast<std::uint8_t>(c * 15), row[3 * x + 1] = static_cast<std::uint8_t>(c * 40);
+                row[3 * x + 2] = static_cast<std::uint8_t>(255 - c * 13);
+            }
+        });
+        ASSERT_TRUE(test::WritePng(name, png));
+        pictures += " " + name;
+    }
+    // Ten 1 x 1 pictures, each somewhere else, on a screen of 10000 x 10000.
+    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0x10, 0x27, 0x10, 0x27, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    for (std::uint8_t n = 0; n < 10; ++n) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, static_cast<std::uint8_t>(37 * n), 0,
+                               static_cast<std::uint8_t>(53 * n), 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0});
+    }
+    gif.push_back(0x3B);
+    const std::string screen = Write("screen.gif", gif);
+    const std::string sheet = Square("sheet.png", 4096, 0);
+    const std::string wav = LongWav(Path("long.wav"), 60'000'000);  // 120 MB, 2 hours
+    const std::string one = Square("one.png", 8, 0x55);
+    const std::string out = Path("out.flx");
+    struct Case {
+        std::string args;
+        std::uint64_t kib;
+        std::string said;  // the start of standard output, or of the one line on standard error
+        bool packs;
+    };
+    const Case cases[] = {
+        {pictures, 600 * kMiB, "quantized 17 colours to 16 (without dithering)\n" + out + ": 40 frames of 1000 x 1000", true},
+        {pictures, 30 * kMiB, "flxtool: ", false},
+        {pictures, 100 * kMiB, "", false},  // whichever end, one line or the file
+        {"--sheet 1x1 " + sheet, 256 * kMiB,
+         "flxtool: " + sheet + ": holds 16777216 frames of 1 x 1, more than the 65535 a sequence holds; give "
+                               "--sequence to choose among them", false},
+        {"--sheet 1x1 " + sheet + " --sequence 0,1", 256 * kMiB, sheet + ": 16777216 frames of 1 x 1, 4096 to a row\n", true},
+        {one + " --start-sound " + wav, 160 * kMiB, "start: 8000 Hz, 1 channel -> 7800 Hz mono (rateCode 2), 58500000 samples\n", true},
+        {one + " --start-sound " + wav, 60 * kMiB, "flxtool: ", false},
+        // 500 MB of frames, each told by what it changes while it is held.
+        {screen, 1024 * kMiB,
+         screen + ": plays once, then the animation stays on its last picture\n" + out + ": 10 frames of 10000 x 10000, 4-bit", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(out);
+        const auto r = Limited(c.kib, "pack -o " + out + " " + c.args);
+        const std::string what = c.args.substr(0, 60) + " under " + std::to_string(c.kib) + " KiB";
+        ASSERT_TRUE(r.code == 0 || r.code == 1) << what << ": status " << r.code << " " << r.err;
+        if (r.code == 1) {
+            EXPECT_EQ(r.err.rfind("flxtool: ", 0), 0u) << what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+            EXPECT_FALSE(fs::exists(out)) << what;
+        } else {
+            EXPECT_EQ(ReadText(out).compare(0, 6, "FLXDAT"), 0) << what;
+        }
+        if (c.said.empty()) continue;
+        EXPECT_EQ(r.code, c.packs ? 0 : 1) << what << ": " << r.err;
+        EXPECT_EQ((c.packs ? r.out : r.err).rfind(c.said, 0), 0u) << what << ": " << r.out << r.err;
+    }
+}
+
+// A disk that fills (here a limit on file size) as frames or sound write the first file into a
+// folder they made: one line, status 1, and no folder made is left behind; a folder that was there
+// stays, with what it held.
+TEST_F(Hostile, AFullDiskLeavesNothingOfTheFoldersFramesAndSoundMade) {
+    AnimationSource s = test::PatternAnimation(0, 64, 64, 3);
+    AdpcmState state;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.5, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(300, 0.5, 7800)), 2};
+    const std::string flx = Write("a.flx", EncodeAnimation(s));
+    fs::create_directory(Path("kept"));
+    Write("kept/notes.txt", {'h', 'i'});
+    const std::string full = "ulimit -f 2 && trap '' XFSZ &&";
+    const std::pair<std::string, std::string> cases[] = {
+        {"frames " + flx + " --png " + Path("new/deeper") + " --scale 8", "new"},
+        {"sound " + flx + " --out " + Path("made/here"), "made"},
+        {"frames " + flx + " --png " + Path("kept") + " --scale 8", ""},
+        {"sound " + flx + " --out " + Path("kept"), ""},
+    };
+    for (const auto& [args, made] : cases) {
+        const auto r = Tool(args, full);
+        EXPECT_EQ(r.code, 1) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!made.empty()) {
+            EXPECT_FALSE(fs::exists(Path(made))) << args;
+        }
+        EXPECT_EQ(Names(), (std::set<std::string>{"a.flx", "kept", "kept/notes.txt"})) << args;
+    }
+    // With room, the same commands write there.
+    EXPECT_EQ(Tool("frames " + flx + " --png " + Path("new/deeper") + " -q").code, 0);
+    EXPECT_TRUE(fs::exists(Path("new/deeper/frame000.png")));
+    EXPECT_EQ(Tool("sound " + flx + " --out " + Path("made/here") + " -q").code, 0);
+    EXPECT_TRUE(fs::exists(Path("made/here/loop.wav")));
 }
 
 // The names the temporary files once had, ".LEAF.partPID", for the next few hundred process

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install puts flxtool and its manual page in a prefix, so that with the prefix's bin on
-# the PATH `flxtool` runs and `man flxtool` shows the page. Usage: flxtool_install.sh CMAKE BUILD
+# cmake --install puts flxtool, its manual page and the viewer page in a prefix, so that with the
+# prefix's bin on the PATH `flxtool` runs and `man flxtool` shows the page. Usage: flxtool_install.sh CMAKE BUILD
 set -euo pipefail
 cmake=$1 build=$2
 prefix=$(mktemp -d)
@@ -10,6 +10,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/flxtool" ] || fail "no bin/flxtool"
 [ -f "$prefix/share/man/man1/flxtool.1" ] || fail "no share/man/man1/flxtool.1"
+# The viewer page, where the manual page says it is, when this build has the pages' module.
+if [ -f "$build/tools/authoring/floxa-viewer.html" ]; then
+  cmp -s "$build/tools/authoring/floxa-viewer.html" "$prefix/share/floxa/floxa-viewer.html" ||
+    fail "no share/floxa/floxa-viewer.html"
+fi
 version=$(PATH="$prefix/bin:$PATH" flxtool --version)
 [[ $version == "flxtool "* ]] || fail "flxtool --version said: $version"
 # man finds the page through the prefix and renders it without a warning.

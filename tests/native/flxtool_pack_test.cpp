@@ -71,6 +71,9 @@ protected:
         EXPECT_EQ(Tool("frames " + flx + " --raw " + raw).code, 0) << flx;
         return ReadBytes(raw);
     }
+    std::string WriteText(const std::string& name, const std::string& text) {
+        return Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
     std::vector<std::uint8_t> Block(const std::string& flx, std::uint32_t offset, std::uint32_t length) {
         const auto bytes = ReadBytes(flx);
         return {bytes.begin() + offset, bytes.begin() + offset + length};
@@ -164,7 +167,8 @@ TEST_F(Pack, MoreThanSixteenColoursAreQuantizedAndColoursTheFileCannotTellApartA
     std::vector<Colour> fine, many;
     for (int i = 0; i < 40; ++i) {
         fine.push_back({static_cast<std::uint8_t>(8 * (i % 8) + i / 8), 0, 0});  // 8 colours once reduced
-        many.push_back({static_cast<std::uint8_t>(8 * (i % 32)), static_cast<std::uint8_t>(128 * (i / 32)), 128});
+        const int level = i % 32;
+        many.push_back({static_cast<std::uint8_t>(level << 3 | level >> 2), static_cast<std::uint8_t>(128 * (i / 32)), 128});
     }
     const auto one = Tool("pack " + Path("fine.flx") + " " + Write("fine.png", RgbPng(8, fine)));
     ASSERT_EQ(one.code, 0) << one.err;
@@ -262,6 +266,32 @@ TEST_F(Pack, OutputNamedEitherWayReplacesOnlyAnAnimationFile) {
     EXPECT_EQ(ReadBytes(Path("e.raw")), ReadBytes(Path("n.raw")));
 }
 
+// A replaced output keeps the permissions it had, as an editor's save does; a new one takes the
+// user's umask.
+TEST_F(Pack, AReplacedOutputKeepsItsPermissions) {
+    const std::string a = Write("a.png", RgbPng(2, {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}}));
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+        const std::string out = Write("old.flx", EncodeAnimation(test::PatternAnimation(0, 2, 2, 2)));
+        fs::permissions(out, mode);
+        ASSERT_EQ(Tool("pack -q -o " + out + " " + a).code, 0);
+        EXPECT_EQ(fs::status(out).permissions(), mode);
+        ASSERT_EQ(Tool("export " + out + " --gif " + Path("old.gif")).code, 0);
+        fs::permissions(Path("old.gif"), mode);
+        ASSERT_EQ(Tool("export " + out + " --gif " + Path("old.gif")).code, 0);
+        EXPECT_EQ(fs::status(Path("old.gif")).permissions(), mode);
+        // A video is made by ffmpeg in a folder of our own, then moved over the old one.
+        ASSERT_EQ(Tool("export " + out + " --video " + Path("old.mp4")).code, 0);
+        fs::permissions(Path("old.mp4"), mode);
+        ASSERT_EQ(Tool("export " + out + " --video " + Path("old.mp4")).code, 0);
+        EXPECT_EQ(fs::status(Path("old.mp4")).permissions(), mode);
+    }
+    const auto fresh = Tool("pack -q -o " + Path("new.flx") + " " + a, "umask 027 &&");
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_EQ(fs::status(Path("new.flx")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 // A forgotten output name, a name of another kind or an input given as the output: one line
 // saying why, exit 1, and every file as it was, by either way of naming the output.
 TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas) {
@@ -317,7 +347,7 @@ TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas
 // an error that refuses the input.
 TEST_F(Pack, SaysWhatItStoredAndNothingBeforeAnError) {
     std::vector<Colour> many;
-    for (int i = 0; i < 29; ++i) many.push_back({static_cast<std::uint8_t>(8 * i), 0, 200});
+    for (int i = 0; i < 29; ++i) many.push_back({static_cast<std::uint8_t>(i << 3 | i >> 2), 0, 200});
     const std::string lone = Write("lone.png", RgbPng(1, {{0, 0, 0}}));
     const std::string colours = Write("many.png", RgbPng(29, many));
     const std::string wav = Write("a.wav", Wav16(8000, 1, {0, 100, 200}));
@@ -424,9 +454,10 @@ std::vector<std::uint8_t> StoredFrame(const std::vector<std::uint8_t>& store, in
     return frame;
 }
 
-// A GIF packs into the pictures a viewer shows, in its colours' order, at the pace of its most
-// common delay and with its loop: for ever from the first picture, or once or a few times and
-// then resting on the last, as a viewer leaves it.
+// A GIF packs into the pictures a viewer shows, in its colours' order, each lasting its own delay
+// (its entry repeated at the longest wait that keeps every picture within 17 ms), and with its
+// loop: for ever from the first picture, or once or a few times and then resting on the last, as
+// a viewer leaves it.
 TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
     const std::vector<Colour> colours = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
     std::vector<std::vector<std::uint8_t>> frames;
@@ -447,9 +478,13 @@ TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
     const std::string summary = out + ": 4 frames of 6 x 5, 4-bit, sequence of ";
     const Case cases[] = {
         {{20, 20, 20, 20}, 0, {0, 1, 2, 3}, 0, 12, summary + "4 looping from 0, wait 12\n"},
-        {{10, 30, 10, 10}, 0, {0, 1, 2, 3}, 0, 6,
-         gif + ": delays from 100 ms to 300 ms differ; wait 6 (102 ms) from the most common, 100 ms\n" + summary +
-             "4 looping from 0, wait 6\n"},
+        // A held pose: its entry repeated so that it lasts 306 ms, within a unit of its 300.
+        {{10, 10, 30, 10}, 0, {0, 1, 2, 2, 2, 3}, 0, 6,
+         gif + ": delays from 100 ms to 300 ms; wait 6 (102 ms), each picture's entry repeated to last its own time\n" +
+             summary + "6 looping from 0, wait 6\n"},
+        {{4, 7, 4, 4}, 0, {0, 1, 1, 2, 3}, 0, 2,
+         gif + ": delays from 40 ms to 70 ms; wait 2 (34 ms), each picture's entry repeated to last its own time\n" +
+             summary + "5 looping from 0, wait 2\n"},
         {{20, 20, 20, 20}, -1, {0, 1, 2, 3}, 3, 12,
          gif + ": plays once, then the animation stays on its last picture\n" + summary + "4 looping from 3, wait 12\n"},
         {{20, 20, 20, 20}, 1, {0, 1, 2, 3, 0, 1, 2, 3}, 7, 12,
@@ -469,11 +504,45 @@ TEST_F(Pack, GifPacksIntoThePicturesAViewerShowsAtItsPaceAndLoop) {
         // The GIF's colour table, in its order.
         EXPECT_EQ(Block(out, h.paletteOffset, 8), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFE, 0x07, 0xC0, 0x00, 0x3E}));
     }
-    // The command line's own timing and order come first.
+    // Times a sequence cannot hold: a GIF that plays twice loops for ever instead, and one whose
+    // entries would not fit even once takes the nearest longer wait that fits; each said.
+    const auto length = [&] { return Header(out).sequenceLength; };
+    WriteGif(gif, 6, 5, colours, frames, {2, 65535, 65535, 65535}, 1);
+    const auto twice = Tool("pack -o " + out + " " + gif);
+    ASSERT_EQ(twice.code, 0) << twice.err;
+    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n')),
+              gif + ": plays 2 times, more than a sequence holds at its pictures' times; the animation loops for ever");
+    EXPECT_EQ(length(), 1 + 3 * 19275);
+    EXPECT_EQ(Header(out).frameWait, 2);
+    auto five = frames;
+    five.push_back(frames[0]);
+    WriteGif(gif, 6, 5, colours, five, {2, 65535, 65535, 65535, 65535}, 0);
+    const auto squeezed = Tool("pack -o " + out + " " + gif);
+    ASSERT_EQ(squeezed.code, 0) << squeezed.err;
+    EXPECT_EQ(squeezed.out.rfind(gif + ": its times need more entries than a sequence holds; wait 3 (51 ms), the nearest "
+                                       "that fits, keeps each picture within ", 0), 0u) << squeezed.out;
+    EXPECT_LE(length(), 65535);
+    EXPECT_EQ(Header(out).frameWait, 3);
+
+    // More pictures than a sequence holds, and no --sequence: the GIF is named, and --sequence offered.
+    const std::vector<std::vector<std::uint8_t>> many(65536, std::vector<std::uint8_t>{1});
+    WriteGif(gif, 1, 1, colours, many, std::vector<int>(many.size(), 10), 0);
+    EXPECT_EQ(Tool("pack -o " + out + " " + gif).err,
+              "flxtool: " + gif + ": needs a sequence of 65536 entries; a file holds at most 65535 (give --sequence)\n");
+
+    // The command line's own timing and order come first: --wait takes each picture once, and
+    // --sequence's entries stay as given at the wait of the most common delay.
     WriteGif(gif, 6, 5, colours, frames, {10, 30, 10, 10}, -1);
     const auto r = Tool("pack -o " + out + " " + gif + " --wait 3 --sequence 3,2,1 --loop-start 1");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, out + ": 4 frames of 6 x 5, 4-bit, sequence of 3 looping from 1, wait 3\n");
+    const auto once = Tool("pack -o " + out + " " + gif + " --wait 3");
+    EXPECT_EQ(Block(out, Header(out).sequenceOffset, Header(out).sequenceLength), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+    const auto given = Tool("pack -o " + out + " " + gif + " --sequence 1,0,3");
+    ASSERT_EQ(given.code, 0) << given.err;
+    EXPECT_EQ(given.out, gif + ": delays from 100 ms to 300 ms differ; wait 6 (102 ms) from the most common, as "
+                               "--sequence gives the entries\n" + out + ": 4 frames of 6 x 5, 4-bit, sequence of 3 "
+                               "looping from 0, wait 6\n");
 }
 
 // What export writes, pack reads back as the same frames at every place of the sequence, and the
@@ -541,6 +610,9 @@ TEST_F(Pack, SheetIsCutIntoFramesLeftToRightThenTopToBottom) {
         {png + " " + gif, 1, gif + ": is a GIF; pack takes one GIF alone, in place of PNG frames"},
         {cut, 1, cut + ": does not decode as GIF: "},
     };
+    const std::string one = Write("one.png", RgbPng(2, {r, k, k, r}));
+    const auto lone = Tool("pack -o " + Path("one.flx") + " --sheet 2x2 " + one);
+    EXPECT_EQ(lone.out.substr(0, lone.out.find('\n')), one + ": 1 frame of 2 x 2, 1 to a row");
     for (const Failure& f : failures) {
         const auto result = Tool("pack -o " + Path("bad.flx") + " " + f.args);
         EXPECT_EQ(result.code, f.code) << f.args;
@@ -601,6 +673,96 @@ TEST_F(Pack, SoundDecodedPackedAndDecodedAgainStaysWithinTheCodecsOwnError) {
         }
         EXPECT_LT(total / (first.size() - 44), 3.0) << leaf;
         EXPECT_LE(worst, 24) << leaf;
+    }
+}
+
+// A sprite editor's export, in both of its JSON forms, written here as Aseprite lays them out:
+// each frame's rectangle on the sheet, its place in the sprite's frame, its duration, and tags.
+std::string FrameJson(int x, int y, int w, int h, int left, int top, int duration, const std::string& name = "") {
+    return "{" + (name.empty() ? "" : "\"filename\": \"" + name + "\", ") + "\"frame\": {\"x\": " + std::to_string(x) +
+           ", \"y\": " + std::to_string(y) + ", \"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) +
+           "}, \"rotated\": false, \"trimmed\": " + (w < 2 || h < 2 ? "true" : "false") +
+           ", \"spriteSourceSize\": {\"x\": " + std::to_string(left) + ", \"y\": " + std::to_string(top) +
+           ", \"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) +
+           "}, \"sourceSize\": {\"w\": 2, \"h\": 2}, \"duration\": " + std::to_string(duration) + "}";
+}
+
+std::string SheetJson(bool array, const std::string& image, const std::vector<std::string>& frames, const std::string& tags) {
+    std::string json = std::string("{ \"frames\": ") + (array ? "[" : "{");
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        json += (n ? ",\n  " : "\n  ") + (array ? "" : "\"walk " + std::to_string(n) + ".aseprite\": ") + frames[n];
+    }
+    return json + (array ? "]" : "}") + ",\n \"meta\": {\"app\": \"https://www.aseprite.org/\", \"version\": \"1.3\", \"image\": \"" +
+           image + "\", \"format\": \"RGBA8888\", \"size\": {\"w\": 8, \"h\": 2}, \"scale\": \"1\", \"frameTags\": [" + tags +
+           "], \"layers\": [], \"slices\": []}}\n";
+}
+
+// The cells play in order, each for its own duration (its entry repeated), with the tag named
+// loop, or the one --loop-tag names, as the looping part; frames before it play once. Both JSON
+// forms read alike, and a trimmed cell is laid at its place in the sprite's frame.
+TEST_F(Pack, SpriteSheetDataPacksTheFramesWithTheirDurationsAndTheLoopTag) {
+    const Colour k{0, 0, 0}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255}, w{255, 255, 255};
+    // Four cells of 2 x 2 side by side: all red, all green, all blue, white over black.
+    const std::string png = Write("walk.png", RgbPng(8, {r, r, g, g, b, b, w, w, r, r, g, g, b, b, k, k}));
+    const std::vector<std::string> cells = {FrameJson(0, 0, 2, 2, 0, 0, 100, "a"), FrameJson(2, 0, 2, 2, 0, 0, 100, "b"),
+                                            FrameJson(4, 0, 2, 2, 0, 0, 300, "c"), FrameJson(6, 0, 2, 1, 0, 0, 100, "d")};
+    const std::string loop = "{\"name\": \"loop\", \"from\": 1, \"to\": 3, \"direction\": \"forward\"}";
+    const std::string bounce = "{\"name\": \"bounce\", \"from\": 0, \"to\": 2, \"direction\": \"pingpong\"}";
+    const std::string out = Path("out.flx");
+    struct Case {
+        bool array;
+        std::string tags, options;
+        std::vector<std::uint8_t> sequence;
+        int loopStart, wait;
+    };
+    const Case cases[] = {
+        {true, loop, "", {0, 1, 2, 2, 2, 3}, 1, 6},
+        {false, loop, "", {0, 1, 2, 2, 2, 3}, 1, 6},
+        {true, "", "", {0, 1, 2, 2, 2, 3}, 0, 6},                              // no tag: all loop from 0
+        {true, loop + ", " + bounce, " --loop-tag bounce", {0, 1, 2, 2, 2, 1}, 0, 6},  // there and back, not the last
+        {true, loop, " --wait 3", {0, 1, 2, 3}, 1, 3},
+        {true, loop, " --sequence 3,0", {1, 0}, 0, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string json = WriteText("walk.json", SheetJson(c.array, "walk.png", cells, c.tags));
+        const auto result = Tool("pack -o " + out + " " + json + c.options);
+        ASSERT_EQ(result.code, 0) << c.options << result.err;
+        const AnimationHeader h = Header(out);
+        EXPECT_EQ(Block(out, h.sequenceOffset, h.sequenceLength), c.sequence) << c.tags << c.options;
+        EXPECT_EQ(h.loopStart, c.loopStart) << c.tags << c.options;
+        EXPECT_EQ(h.frameWait, c.wait) << c.tags << c.options;
+    }
+    const auto said = Tool("pack -o " + out + " " + WriteText("walk.json", SheetJson(true, "walk.png", cells, loop)));
+    EXPECT_EQ(said.out, Path("walk.json") + ": 4 frames of 2 x 2 on " + png + ", looping from frame 1 (tag loop)\n" +
+                            Path("walk.json") + ": delays from 100 ms to 300 ms; wait 6 (102 ms), each picture's entry "
+                            "repeated to last its own time\n" + out + ": 4 frames of 2 x 2, 4-bit, sequence of 6 looping "
+                            "from 1, wait 6\n");
+    // Colours numbered as they first appear: red 0, green 1, blue 2, white 3, black 4; the trimmed
+    // cell's missing row black.
+    const auto store = Store(out);
+    EXPECT_EQ(StoredFrame(store, 2, 2, 3), (std::vector<std::uint8_t>{3, 3, 4, 4}));
+
+    fs::create_directory(Path("sub"));
+    const std::string text = WriteText("sub/walk.json", SheetJson(true, "../walk.png", cells, loop));
+    const std::pair<std::string, std::string> refusals[] = {
+        {text, text + ": names its sheet ../walk.png outside its own folder; pack reads a sheet beside its data or below it"},
+        {WriteText("abs.json", SheetJson(true, png, cells, loop)),
+         Path("abs.json") + ": names its sheet " + png + " outside its own folder; pack reads a sheet beside its data or below it"},
+        {WriteText("walk.json", SheetJson(true, "walk.png", cells, loop)) + " --loop-tag run",
+         "--loop-tag: " + Path("walk.json") + " has no tag named run (its tags: loop)"},
+        {WriteText("cut.json", "{\"frames\": [" + cells[0]), Path("cut.json") + ": does not read as a sprite sheet's data: "},
+        {WriteText("far.json", SheetJson(true, "walk.png", {FrameJson(8, 0, 2, 2, 0, 0, 100)}, "")),
+         Path("far.json") + ": frame 0 lies outside its sheet of 8 x 2"},
+        {WriteText("none.json", SheetJson(true, "gone.png", cells, "")), Path("gone.png") + ": cannot be read: "},
+        {png + " --loop-tag loop", "--loop-tag: goes with an Aseprite file or a sprite sheet's data, SHEET.json"},
+    };
+    for (const auto& [args, reason] : refusals) {
+        fs::remove(out);
+        const auto refused = Tool("pack -o " + out + " " + args);
+        EXPECT_EQ(refused.code, 1) << args;
+        EXPECT_EQ(refused.err.rfind("flxtool: " + reason, 0), 0u) << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_FALSE(fs::exists(out)) << args;
     }
 }
 

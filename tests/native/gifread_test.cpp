@@ -6,9 +6,12 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
+#include "tools/authoring/packsound.h"
 #include "tools/authoring/spritesheet.h"
+#include "tools/authoring/timing.h"
 
 namespace floxa::tool {
 namespace {
@@ -143,17 +146,20 @@ TEST(ReadGif, RefusesWhatIsNoAnimationWithAReason) {
     const std::vector<std::uint8_t> cut(good.begin(), good.end() - 8);
     const std::vector<std::uint8_t> unended(good.begin(), good.end() - 1);  // no trailer
     std::vector<std::uint8_t> noPicture = MakeGif(2, 1, {}, 0);
-    // A screen of 65535 x 65535 holds one picture within the store's 4 GiB, never two.
+    // A screen of 65535 x 65535, of which a file's two frames cannot fit in the store's 4 GiB.
     std::vector<std::uint8_t> huge = MakeGif(2, 1, {{.left = 0, .top = 0, .width = 1, .height = 1, .pixels = {1}},
                                                     {.left = 0, .top = 0, .width = 1, .height = 1, .pixels = {2}}}, 0);
     huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+    // Codes that start at 9 bits, past the format's 8, which giflib refuses to read.
+    const std::vector<std::uint8_t> wide = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 9, 3, 0x00, 0x06, 0x08, 0, 0x3B};
     const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
         {{'G', 'I', 'F', '8', '9'}, "is not a GIF file"},
         {{'P', 'N', 'G', 0, 0, 0, 0}, "is not a GIF file"},
         {cut, "does not decode as GIF: "},
-        {unended, "does not decode as GIF: "},
+        {wide, "has a picture whose codes start at 9 bits, more than the 8 of the format, which pack's GIF reader keeps to"},
         {noPicture, "holds no picture"},
-        {huge, "holds 2 pictures of 65535 x 65535, which pass the 4 GiB a frame store takes"},
+        {huge, "has a screen of 65535 x 65535, of which two frames pass the 4 GiB a frame store takes"},
     };
     for (const auto& [bytes, reason] : cases) {
         GifPictures gif;
@@ -161,6 +167,14 @@ TEST(ReadGif, RefusesWhatIsNoAnimationWithAReason) {
         EXPECT_FALSE(ReadGif(bytes, gif, error)) << reason;
         EXPECT_EQ(error.rfind(reason, 0), 0u) << error;
     }
+    // Without its trailer a GIF shows in browsers as it would with it, and reads the same.
+    GifPictures whole, unterminated;
+    std::string error;
+    ASSERT_TRUE(ReadGif(good, whole, error)) << error;
+    ASSERT_TRUE(ReadGif(unended, unterminated, error)) << error;
+    ASSERT_EQ(unterminated.pictures.size(), 1u);
+    EXPECT_EQ(unterminated.pictures[0].pixels, whole.pictures[0].pixels);
+    EXPECT_EQ(unterminated.delays, whole.delays);
 }
 
 TEST(PaceOf, TakesTheMostCommonDelayToTheNearestWait) {
@@ -211,6 +225,52 @@ TEST(CutSheet, TakesCellsLeftToRightThenTopToBottom) {
     EXPECT_EQ(std::vector<std::uint32_t>({w, h}), std::vector<std::uint32_t>({16, 24}));
     for (const char* bad : {"16", "0x4", "4x0", "x4", "4x", "65536x1", "4x4x4", "-4x4", "4 x4"}) {
         EXPECT_FALSE(ParseFrameSize(bad, w, h)) << bad;
+    }
+}
+
+// Pictures keep their own times by repeated entries, at the longest wait that keeps each within
+// 17 ms of its delay; where the entries would not fit, the nearest longer wait that fits.
+TEST(TimePictures, RepeatsEntriesAtTheLongestWaitThatKeepsEachPictureWithinAUnit) {
+    struct Case {
+        std::vector<std::uint32_t> delays;
+        std::uint64_t rounds, most;
+        std::uint32_t wait;
+        std::vector<std::uint32_t> repeats;
+        bool exact;
+    };
+    const Case cases[] = {
+        {{100, 100, 300, 100}, 1, 65535, 6, {1, 1, 3, 1}, true},
+        {{200, 200}, 1, 65535, 12, {1, 1}, true},
+        {{20, 655350}, 1, 65535, 2, {1, 19275}, true},
+        {{100, 1000}, 1, 65535, 2, {3, 29}, true},  // 102 and 986 ms: no longer wait keeps both within 17 ms
+        {{100, 1000}, 1, 5, 14, {1, 4}, false},
+        {{100, 1000}, 3, 15, 14, {1, 4}, false},    // three rounds of 5 entries
+        {{100, 100, 100}, 1, 2, 65535, {1, 1, 1}, false},  // more pictures than entries
+    };
+    for (const Case& c : cases) {
+        const PictureTiming t = TimePictures(c.delays, c.rounds, c.most);
+        EXPECT_EQ(t.wait, c.wait) << c.delays[0] << " " << c.most;
+        EXPECT_EQ(t.repeats, c.repeats) << c.delays[0] << " " << c.most;
+        EXPECT_EQ(t.exact, c.exact) << c.delays[0] << " " << c.most;
+    }
+}
+
+// A long sound is resampled a piece at a time as it is read: pieces of any sizes give the samples
+// the whole would, going down (a mean over each period) and going up (a ramp).
+TEST(Resampler, PiecesOfAnySizeGiveWhatTheWholeGives) {
+    std::vector<float> in;
+    for (int i = 0; i < 5003; ++i) in.push_back(static_cast<float>(std::sin(i * 0.013) * 0.8));
+    for (const auto& [from, to] : {std::pair{44100u, 15600u}, {11025u, 10400u}, {4000u, 3900u}, {3000u, 7800u}}) {
+        const std::vector<float> whole = Resample(in, from, to);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+            Resampler resampler(from, to, in.size());
+            std::vector<float> out;
+            for (std::size_t at = 0; at < in.size(); at += piece) {
+                const std::size_t n = std::min(piece, in.size() - at);
+                resampler.Push(std::span<const float>(in).subspan(at, n), at + n == in.size(), out);
+            }
+            EXPECT_EQ(out, whole) << from << " to " << to << " in pieces of " << piece;
+        }
     }
 }
 

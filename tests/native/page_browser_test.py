@@ -1,42 +1,51 @@
 #!/usr/bin/env python3
-"""flxtool export --html as a browser plays it: headless Chromium opens the page from its file,
-as a double-click would, driven over the DevTools protocol on a pipe. Before the page's own script
-runs, the test wraps the Web Audio calls and the canvas's drawImage in the page's context, so that
-every clip scheduled (when, how long, looped or not, its samples) and every picture painted (the
-canvas read back at once, with the audio clock) is noted. The play and stop buttons are pressed by
-mouse events through the browser's input, as a user's click. Then:
-- every request the page made is the page itself or one of its own data URLs;
-- before the click the canvas shows frame 0 of the store and no audio context exists;
+"""flxtool export --html and the viewer as a browser plays them: headless Chromium (over its
+DevTools protocol) or Firefox ESR (over Marionette) opens the page from its file, as a double-click
+would. Once the page stands ready, the test wraps the Web Audio calls and the canvas's drawImage in
+the page's context, so that every clip scheduled (when, how long, looped or not, its samples) and
+every picture painted (the canvas read back at once, with the audio clock) is noted; the play and
+stop buttons are clicked through the browser's own input, and the viewer is given its file through
+its open control. Then:
+- the page's policy names its one script and its one style by their hashes (checked here with
+  hashlib), and the page loaded nothing but itself;
+- before the click the canvas shows frame 0 of the store, at the page's factor;
 - every picture is the frame the programs show at its time: frame 0 until the first tick, a step
   each tick of the file's pace through the sequence and then its loop part, no step on the tick
   that hands the sound over to the loop clip;
 - the clips are those `flxtool sound --device-accepts 44100 --raw` decodes, scheduled as the
-  programs play them: the start clip at once, the loop clip looped from the hand-over tick, both cut
-  off on stop and the end clip played from then on; and played again, the same once more.
+  programs play them: the start clip at once and whole, the loop clip one looped buffer from the
+  hand-over tick (so no gap between its rounds), cut off on stop and the end clip played whole from
+  then on; after it, frame 0 again; and played again, the same once more;
+- the viewer plays a file it is given as the file's own page does, and shows for each malformed
+  file the line `flxtool check` gives for it;
+- what it plays, recorded from a null sink, is the start clip whole, the loop's rounds without a gap
+  between them from the hand-over tick on, and after stop the end clip whole;
+- the demo's page shows the demo's frame 0.
 The frames are read from `flxtool frames --png`, decoded here with zlib.
 
-usage: page_browser_test.py FLXTOOL MAKEPAGEFIXTURE
-Exits 77, which CTest reports as skipped, only when Chromium is not installed."""
+usage: page_browser_test.py chromium|firefox FLXTOOL MAKEPAGEFIXTURE VIEWER.html DEMO.flx
+Exits 77, which CTest reports as skipped, only when the browser is not installed."""
 import base64
-import fcntl
-import json
+import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+import types
 import unittest
 import zlib
 
-CHROMIUM = shutil.which("chromium")
-TOOL, MAKER = sys.argv[1:3] if len(sys.argv) >= 3 else (None, None)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browsers import BROWSERS, WAIT_SECONDS  # noqa: E402
+
+BROWSER = sys.argv[1] if len(sys.argv) >= 2 else None
+TOOL, MAKER, VIEWER, DEMO = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
 SCALE = 3
-PERIOD_MS = 102  # the fixtures' wait of 6
 RATE = 44100
-WAIT_SECONDS = 60
 PLAY_SECONDS = 2.2
 # A picture painted this close to a tick may show the frame of either side: the page's clock and
 # the one read here are read a moment apart, and the audio clock moves in steps of 128 samples.
@@ -50,10 +59,22 @@ PLAYED_FOR = """(() => {
   return last !== undefined && last.at - (started ? started.when : log.clicks[0]) >= %f;
 })()"""
 
-# Runs in the page before its script: notes what the page asks of Web Audio and the canvas.
+# The page as it stands: its canvas's pixels, and what it has loaded.
+CANVAS = """(() => {
+  const canvas = document.getElementById("picture");
+  const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = "";
+  for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+  return {width: canvas.width, height: canvas.height, rgb: btoa(text),
+          loaded: performance.getEntriesByType("resource").map((e) => e.name)};
+})()"""
+
 INSTRUMENT = r"""
 (() => {
-  const log = {contexts: 0, voices: [], connections: [], paints: [], clicks: []};
+  const log = {contexts: 0, voices: [], connections: [], paints: [], clicks: [], errors: []};
+  window.addEventListener("error", (e) => log.errors.push(String(e.message)));
+  window.addEventListener("unhandledrejection", (e) => log.errors.push(String(e.reason)));
+  document.addEventListener("securitypolicyviolation", (e) => log.errors.push("refused " + e.blockedURI));
   window.__flx = log;
   let audio = null;
   const clock = () => (audio ? audio.currentTime : performance.now() / 1000);
@@ -102,7 +123,6 @@ INSTRUMENT = r"""
   document.addEventListener("click", () => log.clicks.push(clock()), true);
 })();
 """
-
 
 def run(*args):
     done = subprocess.run(args, capture_output=True, timeout=WAIT_SECONDS)
@@ -153,119 +173,30 @@ def png_rgb(path):
     return width, height, rgb
 
 
-class DevTools:
-    """Chromium with its DevTools protocol on a pipe (fds 3 and 4 in the child), one page target
-    attached in flat mode. Events are kept for the test to look at."""
-
-    def __init__(self, profile):
-        to_chrome_read, to_chrome_write = os.pipe()
-        from_chrome_read, from_chrome_write = os.pipe()
-        # Out of the way of 3 and 4, which the child's ends are put at.
-        ends = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_chrome_read, from_chrome_write)]
-        for fd in (to_chrome_read, from_chrome_write):
-            os.close(fd)
-
-        def place():
-            os.dup2(ends[0], 3)
-            os.dup2(ends[1], 4)
-
-        args = [CHROMIUM, "--headless", "--remote-debugging-pipe", "--disable-gpu", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                "--user-data-dir=" + profile, "about:blank"]
-        if os.geteuid() == 0:
-            args.append("--no-sandbox")
-        self.browser = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=place, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        for fd in ends:
-            os.close(fd)
-        self.out = os.fdopen(to_chrome_write, "wb", buffering=0)
-        self.into = os.fdopen(from_chrome_read, "rb", buffering=0)
-        self.lock = threading.Condition()
-        self.replies, self.events, self.next = {}, [], 0
-        threading.Thread(target=self.read, daemon=True).start()
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-
-    def read(self):
-        pending = b""
-        while True:
-            piece = self.into.read(65536)
-            if not piece:
-                self.into.close()
-                with self.lock:
-                    self.replies[None] = True
-                    self.lock.notify_all()
-                return
-            pending += piece
-            *messages, pending = pending.split(b"\0")
-            with self.lock:
-                for text in messages:
-                    message = json.loads(text)
-                    if "id" in message:
-                        self.replies[message["id"]] = message
-                    else:
-                        self.events.append(message)
-                self.lock.notify_all()
-
-    def call(self, method, session=False, **params):
-        with self.lock:
-            self.next += 1
-            number = self.next
-        message = {"id": number, "method": method, "params": params}
-        if session:
-            message["sessionId"] = self.session
-        self.out.write(json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + WAIT_SECONDS
-        with self.lock:
-            while number not in self.replies:
-                if None in self.replies or not self.lock.wait(deadline - time.monotonic()):
-                    raise AssertionError("Chromium did not answer %s" % method)
-            reply = self.replies.pop(number)
-        if "error" in reply:
-            raise AssertionError("%s: %s" % (method, reply["error"]))
-        return reply.get("result", {})
-
-    def page(self, method, **params):
-        return self.call(method, session=True, **params)
-
-    def evaluate(self, expression):
-        result = self.page("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
-        if "exceptionDetails" in result:
-            raise AssertionError("the page's script failed: %s" % result["exceptionDetails"])
-        return result["result"].get("value")
-
-    def wait_for(self, expression, what):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not self.evaluate(expression):
-            if time.monotonic() > deadline:
-                raise AssertionError("waited %d s for %s" % (WAIT_SECONDS, what))
-            time.sleep(0.05)
-
-    def click(self, selector):
-        box = self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
-                            " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % json.dumps(selector))
-        for kind in ("mousePressed", "mouseReleased"):
-            self.page("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left", clickCount=1)
-
-    def close(self):
-        try:
-            self.call("Browser.close")
-        except AssertionError:
-            pass
-        try:
-            self.browser.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.browser.kill()
-            self.browser.wait()
-        self.out.close()
-
-
-# Each kind of fixture: which clips the programs play and when the sound is handed over.
+# Each kind of fixture: which clips the programs play and when the sound is handed over. The demo
+# plays too, a sequence of 12 at 68 ms from entry 0 with three clips that fade out.
 CASES = [
+    {"kind": "demo", "clips": ("start", "loop", "end")},
     {"kind": "full", "clips": ("start", "loop", "end")},
     {"kind": "nostart", "clips": ()},  # without a start clip the programs play nothing at all
     {"kind": "noloop", "clips": ("start", "end")},
+    {"kind": "noend", "clips": ("start", "loop")},
+]
+
+# Malformed files, each one fault in a file of the "full" kind, as (name, what to change).
+MALFORMED = [
+    ("magic.flx", lambda b: b"FLXDAX" + b[6:]),
+    ("short.flx", lambda b: b[:100]),
+    ("nosequence.flx", lambda b: b[:26] + b"\0\0" + b[28:]),
+    ("loopstart.flx", lambda b: b[:28] + b"\0\x09" + b[30:]),
+    ("palette.flx", lambda b: b[:18] + struct.pack(">I", len(b) - 8) + b[22:]),
+]
+
+
+# Files the programs take though their frames show nothing: they play, with no reason given.
+SILENT_PICTURES = [
+    ("nowidth.flx", lambda b: b[:10] + b"\0\0" + b[12:]),
+    ("format7.flx", lambda b: b[:8] + b"\0\7" + b[10:]),
 ]
 
 
@@ -278,17 +209,21 @@ class PageInBrowser(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def make(self, kind):
-        """The fixture, its page, its frames as RGB and its clips as the programs decode them for
-        a 44100 Hz device."""
-        folder = os.path.join(self.dir, kind)
+    def make(self, kind, folder=None):
+        """The fixture (the demo's copy for "demo"), its page, its frames as RGB, its clips as the
+        programs decode them for a 44100 Hz device, and its sequence and pace, read here from its
+        header."""
+        folder = os.path.join(self.dir, folder or kind)
         os.makedirs(folder)
         flx = os.path.join(folder, "dancer.flx")
-        run(MAKER, flx, kind)
+        if kind == "demo":
+            shutil.copyfile(DEMO, flx)
+        else:
+            run(MAKER, flx, kind)
         page = os.path.join(folder, "dancer.html")
         run(TOOL, "export", flx, "--html", page, "--scale", str(SCALE))
         run(TOOL, "frames", flx, "--png", os.path.join(folder, "png"), "--scale", str(SCALE))
-        frames = [png_rgb(os.path.join(folder, "png", "frame%03d.png" % n))[2] for n in range(4)]
+        pictures = [png_rgb(os.path.join(folder, "png", name)) for name in sorted(os.listdir(os.path.join(folder, "png")))]
         run(TOOL, "sound", flx, "--out", os.path.join(folder, "sound"), "--device-accepts", str(RATE), "--raw")
         clips = {}
         for name in ("start", "loop", "end"):
@@ -296,22 +231,36 @@ class PageInBrowser(unittest.TestCase):
             if os.path.exists(path):
                 with open(path, "rb") as f:
                     clips[name] = f.read()
-        return page, frames, clips
+        with open(flx, "rb") as f:
+            data = f.read()
+        width, height, _, _, offset, length, loop_start, wait = struct.unpack(">HHIIIHHH", data[10:32])
+        return types.SimpleNamespace(flx=flx, page=page, frames=[p[2] for p in pictures], clips=clips,
+                                     size=(width * SCALE, height * SCALE), sequence=list(data[offset:offset + length]),
+                                     loop_start=loop_start, period=max(10, 17 * wait))
 
-    def play(self, page):
+    def browser(self):
+        kind, _ = BROWSERS[BROWSER]
+        return kind(tempfile.mkdtemp(prefix="profile-", dir=self.dir))
+
+    def ready(self, tools, url, given=None):
+        """Opens the page (and gives the viewer its file), waits for its play button and notes
+        what it does from then on."""
+        tools.open(url)
+        tools.wait_for("document.readyState === 'complete'", "the page")
+        if given is not None:
+            tools.set_file("#open", given)
+        tools.wait_for("!document.getElementById('play').disabled || !document.getElementById('reason').hidden",
+                       "the play button or a reason")
+        tools.evaluate(INSTRUMENT)
+
+    def play(self, url, given=None, again=True):
         """Opens the page, reads the first picture, presses play, lets it run, presses stop and
-        waits for the end clip; gives the page's notes, its requests and its errors."""
-        profile = tempfile.mkdtemp(prefix="profile-", dir=self.dir)
-        tools = DevTools(profile)
+        waits for the end clip; then (unless not `again`) plays and stops once more; gives the
+        page's notes."""
+        tools = self.browser()
         try:
-            for domain in ("Page", "Network", "Runtime", "Log"):
-                tools.page(domain + ".enable")
-            tools.page("Page.addScriptToEvaluateOnNewDocument", source=INSTRUMENT)
-            url = "file://" + page
-            tools.page("Page.navigate", url=url)
-            tools.wait_for("document.readyState === 'complete' && !document.getElementById('play').disabled",
-                           "the play button")
-            before = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
+            self.ready(tools, url, given)
+            before = tools.evaluate(CANVAS)
             tools.click("#play")
             tools.wait_for("!document.getElementById('stop').disabled", "the stop button")
             # Played for PLAY_SECONDS on the page's own clock: an audio device may take a while to
@@ -320,24 +269,22 @@ class PageInBrowser(unittest.TestCase):
             tools.click("#stop")
             tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
             after = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
+            after["final"] = tools.evaluate(CANVAS)
+            if not again:
+                return before, after, None
             # Played again, as a window opened anew: the same clips from the start.
             tools.click("#play")
             tools.wait_for("!document.getElementById('stop').disabled", "the stop button again")
             tools.click("#stop")
             tools.wait_for("!document.getElementById('play').disabled", "the end of the second end clip")
             again = tools.evaluate("JSON.parse(JSON.stringify(window.__flx))")
-            with tools.lock:
-                events = list(tools.events)
         finally:
             tools.close()
-        requests = [e["params"]["request"]["url"] for e in events if e.get("method") == "Network.requestWillBeSent"]
-        errors = [e["params"] for e in events if e.get("method") == "Runtime.exceptionThrown" or
-                  (e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error")]
-        return url, before, after, again, requests, errors
+        return before, after, again
 
-    def expected_frame(self, ticks, hand_over):
+    def expected_frame(self, fixture, ticks, hand_over):
         """The stored frame the programs' window shows once `ticks` ticks have passed."""
-        sequence, loop_start = [3, 1, 2, 0, 2], 2
+        sequence, loop_start = fixture.sequence, fixture.loop_start
         steps = ticks - (1 if hand_over and ticks >= hand_over else 0)
         if steps <= 0:
             return 0
@@ -345,94 +292,226 @@ class PageInBrowser(unittest.TestCase):
         position = n if n < len(sequence) else loop_start + (n - len(sequence)) % (len(sequence) - loop_start)
         return sequence[position]
 
+    def check_policy(self, page):
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        policy = re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', text).group(1)
+        self.assertNotIn("unsafe-inline", policy)
+        script = re.search(r"<script>(.*?)</script>", text, re.S).group(1)
+        style = re.search(r"<style>(.*?)</style>", text, re.S).group(1)
+        for what, body in (("script-src", script), ("style-src", style)):
+            digest = base64.b64encode(hashlib.sha256(body.encode()).digest()).decode()
+            self.assertIn("%s 'sha256-%s'" % (what, digest), policy)
+
+    def check_playing(self, case, fixture, before, after, again, url):
+        frames, clips, period = fixture.frames, fixture.clips, fixture.period
+        self.assertEqual(after["errors"], [])
+        self.assertEqual([r for r in before["loaded"] + after["final"]["loaded"] if r != url], [],
+                         "the page loaded something besides itself")
+        # Before the click: the first picture.
+        self.assertEqual((before["width"], before["height"]), fixture.size)
+        self.assertEqual(base64.b64decode(before["rgb"]), frames[0])
+
+        played = case["clips"]
+        # Without a start clip the sound hands over on the first tick.
+        hand_over = (len(clips["start"]) * 1000 // (period * RATE) + 1) if "start" in played else 1
+        starts = [v for v in after["voices"] if v["call"] == "start"]
+        self.assertEqual(after["contexts"], 1 if played else 0)
+        self.assertEqual(len(starts), len(played))
+        for voice, name in zip(starts, played):
+            self.assertTrue(base64.b64decode(voice["samples"]) == clips[name], "the %s clip's samples" % name)
+            self.assertEqual((voice["rate"], voice["length"]), (RATE, len(clips[name])), name)
+            self.assertEqual(voice["loop"], name == "loop", name)
+        self.assertEqual(sorted(c["voice"] for c in after["connections"] if c["toDestination"]),
+                         [v["voice"] for v in starts])
+
+        paints = after["paints"]
+        stopped_at = None
+        if played:
+            t0 = starts[0]["when"]
+            self.assertTrue(all(p["audio"] for p in paints), "pictures off the audio clock")
+            self.assertTrue(0 <= t0 - starts[0]["at"] < 0.2, "the start clip starts at once")
+            stops = {v["voice"]: v["when"] for v in after["voices"] if v["call"] == "stop"}
+            ending = starts[-1] if "end" in played else None
+            stopped_at = ending["when"] if ending else max(stops.values())
+            # The start clip plays whole: nothing cuts it off before its end.
+            start_end = t0 + len(clips["start"]) / RATE
+            self.assertGreaterEqual(stops.get(starts[0]["voice"], start_end), start_end - 1e-6)
+            if "loop" in played:
+                loop = starts[1]
+                self.assertAlmostEqual(loop["when"], t0 + hand_over * period / 1000, delta=1e-6)
+                self.assertAlmostEqual(stops[loop["voice"]], stopped_at, delta=1e-6, msg="the loop is cut off on stop")
+            if ending:
+                self.assertNotIn(ending["voice"], stops, "the end clip plays to its end")
+                self.assertGreater(ending["when"], t0 + PLAY_SECONDS - 0.5)
+        else:
+            # No clock of the page's to read: the start lies between the click and the first
+            # picture after it.
+            t0 = after["clicks"][0]
+
+        # Played again and stopped at once, before the hand-over: one audio context still, the
+        # same start and end clips.
+        self.assertEqual(again["contexts"], after["contexts"])
+        replayed = [v for v in again["voices"][len(after["voices"]):] if v["call"] == "start"]
+        once = [v for v in starts if not v["loop"]]
+        self.assertEqual([hashlib.sha256(v["samples"].encode()).hexdigest() for v in replayed],
+                         [hashlib.sha256(v["samples"].encode()).hexdigest() for v in once])
+        self.assertTrue(all(v["when"] > (stopped_at or 0) for v in replayed))
+
+        # Pictures: each the frame of its time; after the end clip, frame 0.
+        playing = paints[:-1]
+        self.assertEqual(base64.b64decode(paints[-1]["rgb"]), frames[0], "after stop: the first picture")
+        self.assertEqual(base64.b64decode(after["final"]["rgb"]), frames[0], "after stop: the first picture")
+        ticks_seen = set()
+        for p in playing:
+            elapsed_ms = (p["at"] - t0) * 1000
+            ticks = max(0, int(elapsed_ms // period))
+            near = {max(0, int((elapsed_ms + d) // period)) for d in (-TICK_EDGE_MS, TICK_EDGE_MS)}
+            if not played:
+                # Between click and start lie the page's lead and the time the click took.
+                near |= {max(0, int((elapsed_ms - d) // period)) for d in range(0, 120, 10)}
+            # By picture: two stored frames may look the same (the demo's do).
+            shown = base64.b64decode(p["rgb"])
+            self.assertIn(shown, frames, "at %.0f ms: no frame of the file" % elapsed_ms)
+            expected = {self.expected_frame(fixture, t, hand_over) for t in near}
+            self.assertTrue(any(frames[n] == shown for n in expected), "at %.0f ms after the start: frame %d, not %s"
+                            % (elapsed_ms, frames.index(shown), sorted(expected)))
+            ticks_seen.add(ticks)
+            if stopped_at is not None:
+                self.assertLessEqual(p["at"], stopped_at + 0.001)
+        # It moved all along rather than catching up now and then: the page paints when the
+        # picture changes, so nearly every change up to the last tick seen has a picture.
+        last_tick = max(ticks_seen)
+        self.assertGreaterEqual(last_tick, int(PLAY_SECONDS * 1000 / period) - 2)
+        changes = sum(1 for t in range(1, last_tick + 1)
+                      if self.expected_frame(fixture, t, hand_over) != self.expected_frame(fixture, t - 1, hand_over))
+        self.assertGreaterEqual(len(playing), 0.8 * changes)
+
     def test_page_plays_the_frames_and_clips_as_the_programs_do(self):
         for case in CASES:
             with self.subTest(kind=case["kind"]):
-                page, frames, clips = self.make(case["kind"])
-                self.assertEqual(set(clips), set(case["clips"]))
-                url, before, after, again, requests, errors = self.play(page)
-                self.assertEqual(errors, [])
-                self.assertTrue(requests, "Chromium noted no request at all")
-                self.assertEqual([r for r in requests if r != url and not r.startswith("data:")], [],
-                                 "the page fetched something of its own")
+                fixture = self.make(case["kind"])
+                self.assertEqual(set(fixture.clips), set(case["clips"]))
+                self.check_policy(fixture.page)
+                url = "file://" + fixture.page
+                self.check_playing(case, fixture, *self.play(url), url)
 
-                # Before the click: the first picture and no sound.
-                self.assertEqual(before["contexts"], 0)
-                self.assertEqual(before["voices"], [])
-                self.assertTrue(before["paints"])
-                first = before["paints"][-1]
-                self.assertEqual((first["width"], first["height"]), (8 * SCALE, 6 * SCALE))
-                self.assertEqual(base64.b64decode(first["rgb"]), frames[0])
-
-                played = case["clips"]
-                # Without a start clip the sound hands over on the first tick.
-                hand_over = (len(clips["start"]) * 1000 // (PERIOD_MS * RATE) + 1) if "start" in played else 1
-                starts = [v for v in after["voices"] if v["call"] == "start"]
-                self.assertEqual(after["contexts"], 1 if played else 0)
-                self.assertEqual(len(starts), len(played))
-                for voice, name in zip(starts, played):
-                    self.assertEqual(base64.b64decode(voice["samples"]), clips[name], name)
-                    self.assertEqual((voice["rate"], voice["length"]), (RATE, len(clips[name])), name)
-                    self.assertEqual(voice["loop"], name == "loop", name)
-                self.assertEqual(sorted(c["voice"] for c in after["connections"] if c["toDestination"]),
-                                 [v["voice"] for v in starts])
-
-                paints = [p for p in after["paints"][len(before["paints"]):]]
-                if played:
-                    t0 = starts[0]["when"]
-                    self.assertTrue(all(p["audio"] for p in paints), "pictures off the audio clock")
+    def test_clips_sound_in_order_and_the_loop_without_a_gap(self):
+        """What the browser plays, recorded from a null sink of the test's own: the start clip
+        once and whole, the loop clip's rounds each right where the one before it ends from the
+        hand-over on, and after stop the end clip whole."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+        import e2e_support as e2e
+        if shutil.which("parec") is None or subprocess.run(["pactl", "info"], capture_output=True).returncode != 0:
+            self.skipTest("no sound server to record from")
+        fixture = self.make("heard")
+        clips, period = fixture.clips, fixture.period
+        with e2e.null_sink("floxa_page_" + BROWSER) as sink, e2e.recording(sink) as recorded:
+            before = os.environ.get("PULSE_SINK")
+            os.environ["PULSE_SINK"] = sink
+            try:
+                _, after, _ = self.play("file://" + fixture.page, again=False)
+            finally:
+                if before is None:
+                    del os.environ["PULSE_SINK"]
                 else:
-                    # No clock of the page's to read: the start lies between the click and the first
-                    # picture after it.
-                    t0 = after["clicks"][0]
-                stopped_at = None
-                if played:
-                    stops = [v for v in after["voices"] if v["call"] == "stop"]
-                    stopped_at = stops[0]["when"] if stops else None
-                    self.assertEqual(sorted(v["voice"] for v in stops), [v["voice"] for v in starts[:-1]],
-                                     "every voice but the end clip's is cut off on stop")
-                    self.assertTrue(all(abs(v["when"] - stopped_at) < 1e-6 for v in stops))
-                    self.assertEqual(starts[-1]["when"], stopped_at, "the end clip starts as the others stop")
-                    self.assertTrue(0 <= starts[0]["when"] - starts[0]["at"] < 0.2, "the start clip starts at once")
-                    if "loop" in played:
-                        self.assertAlmostEqual(starts[1]["when"], t0 + hand_over * PERIOD_MS / 1000, delta=1e-6)
+                    os.environ["PULSE_SINK"] = before
+        samples = recorded()
+        starts = [v for v in after["voices"] if v["call"] == "start"]
+        t0, stopped = starts[0]["when"], starts[-1]["when"]
+        found = {}
+        for name in ("start", "loop", "end"):
+            found[name], count = e2e.passes(samples, e2e.resample(clips[name], RATE))
+            found[name + " chunks"] = count
+        self.assertEqual(len(found["start"]), 1, "the start clip, once: %s" % (found["start"],))
+        self.assertEqual(len(found["end"]), 1, "the end clip, once: %s" % (found["end"],))
+        start, end, loops = found["start"][0], found["end"][0], found["loop"]
+        self.assertTrue(all(p.first < end.first for p in loops), "a round of the loop after the stop")
+        self.assertTrue(e2e.complete(start.heard, found["start chunks"]), "the start clip whole: %s" % (start,))
+        self.assertTrue(e2e.complete(end.heard, found["end chunks"]), "the end clip whole: %s" % (end,))
+        # The loop: every round from the hand-over to the stop, each where the last one ends.
+        length = len(clips["loop"])
+        hand_over = len(clips["start"]) * 1000 // (period * RATE) + 1
+        self.assertAlmostEqual((loops[0].first - start.first) / RATE, hand_over * period / 1000, delta=0.005)
+        rounds = int((stopped - t0 - hand_over * period / 1000) * RATE // length)
+        self.assertGreaterEqual(len(loops), rounds)
+        for before_, next_ in zip(loops, loops[1:]):
+            self.assertLessEqual(abs(next_.first - before_.first - length), 44,
+                                 "a gap or an overlap of %.1f ms between two rounds of the loop"
+                                 % ((next_.first - before_.first - length) * 1000 / RATE))
+        # The end clip starts as stop is pressed: at once, which a browser takes as its next block
+        # of output (Firefox's some 10 ms on), not at a moment of the page's own choosing.
+        late = (end.first - start.first) / RATE - (stopped - t0)
+        self.assertTrue(-0.005 <= late <= 0.03, "the end clip %.1f ms after the stop" % (late * 1000))
 
-                # Played again: one audio context still, the same clips in the same order.
-                self.assertEqual(again["contexts"], after["contexts"])
-                replayed = [v for v in again["voices"][len(after["voices"]):] if v["call"] == "start"]
-                self.assertEqual([(v["samples"], v["loop"]) for v in replayed],
-                                 [(v["samples"], v["loop"]) for v in starts])
-                self.assertTrue(all(v["when"] > (stopped_at or 0) for v in replayed))
+    def test_demo_page_shows_its_frame_0_from_its_file(self):
+        folder = os.path.join(self.dir, "demopage")
+        page = os.path.join(folder, "demo.html")
+        os.makedirs(folder)
+        run(TOOL, "export", DEMO, "--html", page, "--scale", "4")
+        run(TOOL, "frames", DEMO, "--png", os.path.join(folder, "png"), "--scale", "4")
+        width, height, rgb = png_rgb(os.path.join(folder, "png", "frame000.png"))
+        tools = self.browser()
+        try:
+            self.ready(tools, "file://" + page)
+            shown = tools.evaluate(CANVAS)
+        finally:
+            tools.close()
+        self.assertEqual((shown["width"], shown["height"]), (width, height))
+        self.assertTrue(base64.b64decode(shown["rgb"]) == rgb, "the demo's canvas is not its frame 0")
 
-                # Pictures: each the frame of its time; the last one after the end clip is frame 0.
-                playing = paints[:-1]
-                self.assertEqual(base64.b64decode(paints[-1]["rgb"]), frames[0], "after stop: the first picture")
-                ticks_seen = set()
-                for p in playing:
-                    elapsed_ms = (p["at"] - t0) * 1000
-                    ticks = max(0, int(elapsed_ms // PERIOD_MS))
-                    near = {max(0, int((elapsed_ms + d) // PERIOD_MS)) for d in (-TICK_EDGE_MS, TICK_EDGE_MS)}
-                    if not played:
-                        # Between click and start lie the page's lead and the time the click took.
-                        near |= {max(0, int((elapsed_ms - d) // PERIOD_MS)) for d in range(0, 120, 10)}
-                    shown = frames.index(base64.b64decode(p["rgb"]))
-                    self.assertIn(shown, {self.expected_frame(t, hand_over) for t in near},
-                                  "at %.0f ms after the start" % elapsed_ms)
-                    ticks_seen.add(ticks)
-                    if stopped_at is not None:
-                        self.assertLessEqual(p["at"], stopped_at + 0.001)
-                # It moved all along rather than catching up now and then: the page paints when the
-                # picture changes, so nearly every change up to the last tick seen has a picture.
-                last_tick = max(ticks_seen)
-                self.assertGreaterEqual(last_tick, int(PLAY_SECONDS * 1000 / PERIOD_MS) - 2)
-                changes = sum(1 for t in range(1, last_tick + 1)
-                              if self.expected_frame(t, hand_over) != self.expected_frame(t - 1, hand_over))
-                self.assertGreaterEqual(len(playing), 0.8 * changes)
+    def test_viewer_plays_a_file_it_is_given(self):
+        self.check_policy(VIEWER)
+        fixture = self.make("full", "viewer")
+        # The viewer fits the picture to its window; the test's frames are at SCALE.
+        url = "file://" + os.path.join(self.dir, "viewer.html")
+        with open(VIEWER, encoding="utf-8") as f, open(url[7:], "w", encoding="utf-8") as out:
+            out.write(f.read().replace('data-scale=""', 'data-scale="%d"' % SCALE))
+        full = next(case for case in CASES if case["kind"] == "full")
+        self.check_playing(full, fixture, *self.play(url, given=fixture.flx), url)
+
+    def test_viewer_gives_the_reason_of_flxtool_check_or_plays(self):
+        folder = os.path.join(self.dir, "malformed")
+        os.makedirs(folder)
+        good = os.path.join(folder, "good.flx")
+        run(MAKER, good, "full")
+        with open(good, "rb") as f:
+            data = f.read()
+        tools = self.browser()
+        try:
+            for name, change in MALFORMED:
+                with self.subTest(name=name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as f:
+                        f.write(change(data))
+                    check = subprocess.run([TOOL, "check", name], cwd=folder, capture_output=True, text=True)
+                    self.assertEqual(check.returncode, 1)
+                    expected = check.stderr.splitlines()[0]
+                    self.ready(tools, "file://" + VIEWER, given=path)
+                    self.assertEqual(tools.evaluate("document.getElementById('reason').textContent"), expected)
+                    self.assertTrue(tools.evaluate("document.getElementById('play').disabled"))
+            for name, change in SILENT_PICTURES:
+                with self.subTest(name=name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as f:
+                        f.write(change(data))
+                    self.ready(tools, "file://" + VIEWER, given=path)
+                    self.assertTrue(tools.evaluate("document.getElementById('reason').hidden"))
+                    tools.click("#play")
+                    tools.wait_for("!document.getElementById('stop').disabled", "the stop button")
+                    tools.click("#stop")
+                    tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
+                    self.assertEqual(tools.evaluate("window.__flx.errors"), [])
+                    self.assertEqual(len([v for v in tools.evaluate("window.__flx.voices") if v["call"] == "start"]), 2,
+                                     "the start and end clips play")
+        finally:
+            tools.close()
+
 
 if __name__ == "__main__":
-    if CHROMIUM is None:
-        print("SKIPPED: the chromium program is not installed (apt-get install chromium)")
-        sys.exit(77)
-    if TOOL is None:
+    if BROWSER not in BROWSERS or DEMO is None:
         sys.exit(__doc__)
+    if shutil.which(BROWSERS[BROWSER][1]) is None:
+        print("SKIPPED: the %s program is not installed" % BROWSERS[BROWSER][1])
+        sys.exit(77)
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <iterator>
 #include <vector>
 
 namespace floxa::player {
@@ -21,13 +22,17 @@ struct Entry {
 // Reads the entries as the program reads the file: every key in its order, "" for a missing one.
 PlayerSettings Read(const std::vector<Entry>& entries) {
     PlayerSettings settings;
-    for (const PlayerSettingText& key : PlayerSettingsTexts(PlayerSettings{})) {
+    std::uint32_t taken = 0;
+    for (std::size_t i = 0; i < std::size(kPlayerSettingKeys); ++i) {
+        const PlayerSettingKey& key = kPlayerSettingKeys[i];
         std::string_view text;
         for (const Entry& e : entries) {
             if (std::string_view(e.key) == key.key) text = e.text;
         }
-        ReadPlayerSetting(settings, key.key, text);
+        settings.*key.field = key.missingValue;
+        if (settings::ReadSetting(settings, key, text)) taken |= 1u << i;
     }
+    SettleDraggedPlace(settings, taken);
     return settings;
 }
 
@@ -71,6 +76,7 @@ TEST(PlayerSettingsText, EachKeyTakesItsOwnWordsAndNothingElse) {
         {{{kTopmostKey, "ON"}}, {kAutomaticScale, true, Place::Screen, 0, 0, true}},
         {{{kTopmostKey, "YES"}}, {}},
         {{{kPlaceKey, "TOPLEFT"}}, {kAutomaticScale, true, Place::TopLeft}},
+        {{{kPlaceKey, "SCREEN"}}, {kAutomaticScale, true, Place::Screen}},
         {{{kPlaceKey, "TOPRIGHT"}}, {kAutomaticScale, true, Place::TopRight}},
         {{{kPlaceKey, "BOTTOMLEFT"}}, {kAutomaticScale, true, Place::BottomLeft}},
         {{{kPlaceKey, "BOTTOMRIGHT"}}, {kAutomaticScale, true, Place::BottomRight}},
@@ -111,10 +117,8 @@ TEST(PlayerSettingsText, WhatIsWrittenReadsBackAsItWas) {
         const auto written = PlayerSettingsTexts(settings);
         for (const auto& w : written) entries.push_back({w.key, w.text});
         const PlayerSettings back = Read(entries);
-        // The screen's corner is written as the top-left one, which the dialog shows it as.
-        PlayerSettings expected = settings;
-        if (expected.place == Place::Screen) expected.place = Place::TopLeft;
-        EXPECT_TRUE(Same(back, expected)) << written[0].text << " " << written[2].text;
+        // The screen's corner too, which the dialog shows as the top-left one of the work area.
+        EXPECT_TRUE(Same(back, settings)) << written[0].text << " " << written[2].text;
     }
     const auto written = PlayerSettingsTexts(all);
     EXPECT_EQ(written[0].text, "5");
@@ -123,16 +127,23 @@ TEST(PlayerSettingsText, WhatIsWrittenReadsBackAsItWas) {
 }
 
 TEST(PlayerSettingsText, ADragWritesOnlyThePlaceAndItsNumbers) {
-    const auto texts = DraggedPlaceTexts(-5, 300);
+    PlayerSettings dragged;
+    dragged.scale = 3;
+    dragged.place = Place::Dragged;
+    dragged.x = -5;
+    dragged.y = 300;
     std::vector<Entry> entries;
-    for (const auto& t : texts) entries.push_back({t.key, t.text});
-    entries.push_back({kScaleKey, "3"});
+    std::vector<std::string> texts;
+    for (const PlayerSettingKey& key : kDraggedPlaceKeys) texts.push_back(settings::WrittenText(dragged, key));
+    ASSERT_EQ(texts.size(), 3u);
+    for (std::size_t i = 0; i < texts.size(); ++i) entries.push_back({kDraggedPlaceKeys[i].key, texts[i]});
+    EXPECT_EQ(entries[0].key, std::string_view(kPlaceKey));
+    entries.push_back({kScaleKey, "4"});
     const PlayerSettings s = Read(entries);
     EXPECT_EQ(s.place, Place::Dragged);
     EXPECT_EQ(s.x, -5);
     EXPECT_EQ(s.y, 300);
-    EXPECT_EQ(s.scale, 3);
-    EXPECT_EQ(texts.size(), 3u);
+    EXPECT_EQ(s.scale, 4);
 }
 
 TEST(PlayerSettingsScale, TheChosenFactorWinsOverTheMonitors) {
@@ -150,7 +161,7 @@ TEST(PlayerSettingsScale, TheChosenFactorWinsOverTheMonitors) {
 TEST(PlayerSettingsPlace, EachPlacePutsTheWindowInItsCorner) {
     const PlaceRect work{0, 40, 1024, 728};  // a taskbar above and below
     const struct {
-        Place place;
+        std::int32_t place;
         PlacePoint expected;
     } cases[] = {{Place::Screen, {0, 0}},         {Place::TopLeft, {0, 40}},       {Place::TopRight, {964, 40}},
                  {Place::BottomLeft, {0, 708}},   {Place::BottomRight, {964, 708}}, {Place::Dragged, {-30, 500}}};
@@ -169,6 +180,33 @@ TEST(PlayerSettingsPlace, EachPlacePutsTheWindowInItsCorner) {
     const PlacePoint p = WindowPlace(s, PlaceRect{-2147483647 - 1, 0, -2147483647, 10}, 100, 20);
     EXPECT_EQ(p.x, -2147483647 - 1);
     EXPECT_EQ(p.y, -10);
+}
+
+TEST(PlayerSettingsPlace, ADraggedPlaceKeepsAUsablePartOnTheWorkArea) {
+    const PlaceRect work{100, 0, 1124, 728};  // a second monitor's, with a taskbar below
+    const struct {
+        PlacePoint at;
+        int width, height;
+        PlacePoint expected;
+    } cases[] = {
+        {{500, 300}, 60, 20, {500, 300}},     // all of it on the area
+        {{1121, 725}, 60, 20, {1064, 708}},   // 3 x 3 px in the corner: brought all onto it
+        {{1092, 300}, 60, 20, {1092, 300}},   // 32 px across and all its height: kept
+        {{1093, 300}, 60, 20, {1064, 300}},   // 31 px across
+        {{500, -1}, 60, 20, {500, 0}},         // a window lower than 32 px needs all its height
+        {{50, 300}, 200, 100, {50, 300}},     // 150 px of 200 across, the height whole: kept
+        {{70, 300}, 200, 100, {70, 300}},
+        {{69, 699}, 200, 100, {100, 628}},    // 29 px down
+        {{-50000, 40}, 60, 20, {100, 40}},    // far from the area
+        {{2147483647, -2147483647 - 1}, 60, 20, {1064, 0}},  // the ends of the range do not wrap
+        {{500, 300}, 2000, 1000, {500, 300}}, // larger than the area, and a usable part on it
+        {{1100, 300}, 2000, 1000, {100, 0}},  // larger, 24 px on it: its corner onto the area's
+    };
+    for (const auto& c : cases) {
+        const PlacePoint p = KeepOnArea(c.at, c.width, c.height, work);
+        EXPECT_EQ(p.x, c.expected.x) << c.at.x << ", " << c.at.y << " " << c.width << " x " << c.height;
+        EXPECT_EQ(p.y, c.expected.y) << c.at.x << ", " << c.at.y << " " << c.width << " x " << c.height;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,23 @@ using namespace std::string_view_literals;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
+const SettingKey& WaitUseKey() { return kSettingKeys[1]; }
+const SettingKey& SoundKey() { return kSettingKeys[3]; }
+
+// What the key's row makes of the text, as loading reads it.
+std::int32_t Read(const SettingKey& key, std::string_view text) {
+    SaverSettings settings;
+    settings.*key.field = -99;
+    settings::ReadSetting(settings, key, text);
+    return settings.*key.field;
+}
+
+std::string Written(const SettingKey& key, std::int32_t value) {
+    SaverSettings settings;
+    settings.*key.field = value;
+    return settings::WrittenText(settings, key);
+}
+
 TEST(SaverSettingsText, OnlyTheExactUpperCaseWordsChoose) {
     const struct {
         std::string_view text;
@@ -50,8 +67,8 @@ TEST(SaverSettingsText, OnlyTheExactUpperCaseWordsChoose) {
     };
     for (const auto& c : cases) {
         const std::string shown(c.text);
-        EXPECT_EQ(WaitUseFromText(c.text), c.waitUse) << '"' << shown << '"';
-        EXPECT_EQ(SoundFromText(c.text), c.sound) << '"' << shown << '"';
+        EXPECT_EQ(Read(WaitUseKey(), c.text), c.waitUse) << '"' << shown << '"';
+        EXPECT_EQ(Read(SoundKey(), c.text), c.sound) << '"' << shown << '"';
     }
 }
 
@@ -63,11 +80,11 @@ TEST(SaverSettingsText, OnlyOneWritesTheChoosingWord) {
     } cases[] = {{1, "CUSTOM", "ON"}, {0, "DEFAULT", "OFF"}, {2, "DEFAULT", "OFF"},
                  {-1, "DEFAULT", "OFF"}, {kMin, "DEFAULT", "OFF"}, {kMax, "DEFAULT", "OFF"}};
     for (const auto& c : cases) {
-        EXPECT_STREQ(WaitUseText(c.value), c.waitUse) << c.value;
-        EXPECT_STREQ(SoundText(c.value), c.sound) << c.value;
+        EXPECT_EQ(Written(WaitUseKey(), c.value), c.waitUse) << c.value;
+        EXPECT_EQ(Written(SoundKey(), c.value), c.sound) << c.value;
         // Whatever is written reads back as the value that wrote it, or as 0.
-        EXPECT_EQ(WaitUseFromText(WaitUseText(c.value)), c.value == 1 ? 1 : 0);
-        EXPECT_EQ(SoundFromText(SoundText(c.value)), c.value == 1 ? 1 : 0);
+        EXPECT_EQ(Read(WaitUseKey(), Written(WaitUseKey(), c.value)), c.value == 1 ? 1 : 0);
+        EXPECT_EQ(Read(SoundKey(), Written(SoundKey(), c.value)), c.value == 1 ? 1 : 0);
     }
 }
 
@@ -109,11 +126,7 @@ TEST(SaverSettingsText, AFileNameWithoutItsNulIsReadAs255Characters) {
 
 TEST(SaverSettingsText, TheFiveKeysAreWrittenInTheirOrder) {
     SaverSettings defaults;
-    SetFileName(defaults, kDefaultFileName);
-    defaults.waitUse = WaitUseFromText(kDefaultWaitUse);
-    defaults.wait = kDefaultWait;
-    defaults.sound = SoundFromText(kDefaultSound);
-    defaults.figureCount = kDefaultFigureCount;
+    settings::SetMissing<SaverSettings>(defaults, kSettingKeys);
 
     SaverSettings chosen;
     SetFileName(chosen, "C:\\anims\\cat.flx");

@@ -285,9 +285,16 @@ TEST_F(PlayerTest, AnEmptyFileFromTheDialogGivesTwoBoxesOwnedByTheIcon) {
 }
 
 TEST_F(PlayerTest, ADropOpensOnlyTheFirstFile) {
-    Start(L"");
-    SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other_, good_, refused_})), 0);
-    ExpectPlaying(other_);
+    // As the shell gives several files, and as Wine gives those of a Linux drop whose lines end in
+    // a bare line feed: run together in one name, or one with the line feed behind it.
+    const std::vector<std::vector<std::wstring>> drops = {
+        {other_, good_, refused_}, {other_ + L"\nfile:" + good_}, {other_ + L"\n"}, {other_ + L"\r\n"}};
+    for (const auto& drop : drops) {
+        Start(L"");
+        SendMessageA(controller_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(drop)), 0);
+        ExpectPlaying(other_);
+        Finish();
+    }
 }
 
 TEST_F(PlayerTest, AFailedDropSaysTheFileDoesNotExist) {

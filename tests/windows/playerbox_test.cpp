@@ -6,6 +6,7 @@
 
 #include "sound/waveout.h"
 #include "sound/waveout_win32.h"
+#include "tests/windows/cutshort.h"
 #include "tests/windows/dialogcatcher.h"
 #include "tests/windows/playerfixture.h"
 #include "tests/windows/refuseddevice.h"
@@ -149,6 +150,39 @@ TEST_F(PlayerBoxTest, AnEightBitDevicePlaysEveryClipWithoutABox) {
     EXPECT_EQ(Animation(), nullptr);
     EXPECT_TRUE(catcher.boxes.empty());
     EXPECT_EQ(RefusedDevice::openedBits, (std::vector<WORD>{8, 8, 8}));  // start, loop and end clip
+}
+
+// A file cut short while the start clip's device box holds the creation up (as a file on a network
+// share can be): creation reads what it had copied, and the animation shows as the file was.
+TEST_F(PlayerBoxTest, AFileCutShortDuringCreationIsNotReadWhereItHasGone) {
+    // Frames over several pages, so that the cut leaves whole pages of the view without a file.
+    AdpcmState state;
+    AnimationSource s = test::PatternAnimation(0, 200, 100, 4);
+    s.sequence = {2, 0, 3, 1};
+    s.loopStart = 2;
+    s.startClip = {EncodeAdpcm(state, test::Tone(440, 0.01, 7800)), 2};
+    s.loopClip = {EncodeAdpcm(state, test::Tone(660, 0.05, 10400)), 3};
+    s.endClip = {EncodeAdpcm(state, test::Tone(330, 0.01, 15600)), 4};
+    const std::wstring wide = Make(L"cut.flx", EncodeAnimation(s));
+    static std::string cut;
+    cut.assign(wide.begin(), wide.end());  // the temporary folder's name is plain ASCII
+    static bool wasCut;
+    wasCut = false;
+    RefusedDevice device({DeviceRate(kStartClip)});
+    ASSERT_TRUE(device.Installed());
+    DialogCatcher catcher;
+    catcher.whileUp = [](const CaughtBox&) { wasCut = test::CutFileShort(cut, 200); };
+    Start(wide);
+    ASSERT_TRUE(wasCut) << "no box held the creation up, or the file could not be cut";
+    ASSERT_NE(Animation(), nullptr) << "creation was abandoned";
+    EXPECT_NE(ThePlayer().animation.display.frameStore, nullptr);
+    // The refused start clip leaves the first tick to the loop clip's hand-over: frame 0 stays.
+    for (const std::uint32_t frame : {0u, 2u, 0u, 3u, 1u, 3u}) {
+        Tick();
+        EXPECT_EQ(ShownFrame(), frame);
+    }
+    Command(kStopCommand);
+    EXPECT_EQ(Animation(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBox, PlayerBoxTest,

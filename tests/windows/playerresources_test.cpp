@@ -21,7 +21,8 @@ BOOL CALLBACK NoteLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR foun
 TEST(PlayerResources, EveryResourceIsJapanese) {
     HMODULE module = LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr) << kProgram;
-    const std::pair<int, int> resources[] = {{14, 5}, {3, 1}, {16, 1}, {5, 2004}};  // icon group, icon, version, dialog
+    // icon group, icon, version, the settings dialog and the about box
+    const std::pair<int, int> resources[] = {{14, 5}, {3, 1}, {16, 1}, {5, 2004}, {5, 2005}};
     for (const auto& [type, id] : resources) {
         std::vector<WORD> languages;
         EnumResourceLanguagesA(module, MAKEINTRESOURCEA(type), MAKEINTRESOURCEA(id), NoteLanguage,

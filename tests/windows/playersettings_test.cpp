@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <functional>
 
+#include "player/settings_win32.h"
+#include "player/aboutboxids.h"
 #include "player/settingsdialog.h"
+#include "saver/settings_win32.h"
 #include "tests/windows/dialogcatcher.h"
 #include "tests/windows/playerfixture.h"
 #include "tests/windows/refuseddevice.h"
 #include "tests/windows/saverini.h"
+#include "winui/boxes_win32.h"
 #include "winui/texts.h"
 
 namespace floxa::player {
@@ -82,18 +86,25 @@ protected:
 
     // Chooses 設定 in the icon's menu and, once the dialog is up, runs `script` on it from inside
     // its own loop. A dialog the script leaves open is cancelled after a while, so that a fault
-    // cannot hang the test. Returns what the dialog ended with.
-    LRESULT RunSettings(std::function<void(HWND)> script) {
+    // cannot hang the test. Returns whether the dialog came up.
+    bool RunSettings(std::function<void(HWND)> script) { return RunDialog(kSettingsCommand, kScaleCombo, script); }
+
+    // The same for ﾍﾙﾌﾟ's about box.
+    bool RunAbout(std::function<void(HWND)> script) { return RunDialog(kHelpCommand, PLAYER_ABOUT_ICON, script); }
+
+    // Chooses `command` and runs `script` on the dialog that comes up with a control `marker`.
+    bool RunDialog(UINT command, int marker, std::function<void(HWND)> script) {
         script_ = std::move(script);
+        marker_ = marker;
         found_ = nullptr;
         const UINT_PTR look = SetTimer(nullptr, 0, 10, Look);
         const UINT_PTR giveUp = SetTimer(nullptr, 0, kGiveUpMs, GiveUp);
         current_ = this;
-        Command(kSettingsCommand);
+        Command(command);
         current_ = nullptr;
         KillTimer(nullptr, look);
         KillTimer(nullptr, giveUp);
-        EXPECT_NE(found_, nullptr) << "the settings dialog never came up";
+        EXPECT_NE(found_, nullptr) << "the dialog never came up";
         return found_ != nullptr;
     }
 
@@ -106,12 +117,19 @@ protected:
         return RefusedDevice::opens;
     }
 
+    // Ends the player, and makes the next Start a new run of the program.
+    void NextRun() {
+        Finish();
+        ThePlayer() = Player{};
+        ThePlayer().instance = GetModuleHandleA(nullptr);
+    }
+
     saver::test::SettingsFileGuard ini_;
     std::wstring sounding_;
 
 private:
     static BOOL CALLBACK Visit(HWND window, LPARAM) {
-        if (IsWindowVisible(window) && GetDlgItem(window, kScaleCombo) != nullptr) current_->found_ = window;
+        if (IsWindowVisible(window) && GetDlgItem(window, current_->marker_) != nullptr) current_->found_ = window;
         return TRUE;
     }
     static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD) {
@@ -120,7 +138,7 @@ private:
         if (current_->found_ != nullptr) {
             KillTimer(nullptr, id);
             const HWND dialog = current_->found_;
-            current_->shown_ = ReadControls(dialog);
+            if (current_->marker_ == kScaleCombo) current_->shown_ = ReadControls(dialog);
             current_->script_(dialog);
         }
     }
@@ -137,6 +155,7 @@ protected:
 private:
     std::function<void(HWND)> script_;
     HWND found_ = nullptr;
+    int marker_ = 0;
     static inline PlayerSettingsTest* current_ = nullptr;
 };
 
@@ -203,9 +222,7 @@ TEST_F(PlayerSettingsTest, OkWritesTheSectionAndTheWindowChangesAtOnce) {
     EXPECT_FALSE(Topmost(animation));
 
     // The next start stands where the settings say.
-    Finish();
-    ThePlayer() = Player{};
-    ThePlayer().instance = GetModuleHandleA(nullptr);
+    NextRun();
     Start(good_);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(Rect(Animation()).right, work.right);
@@ -253,11 +270,14 @@ TEST_F(PlayerSettingsTest, SoundOffOpensNoDeviceAndTheDialogSwitchesItWhilePlayi
         RefusedDevice::opens = 0;
         Start(sounding_);
         EXPECT_GT(RefusedDevice::opens, 0) << "the file's clips should have opened the device";
-        // Off in the dialog: what plays ends, and nothing more is opened.
+        // Off in the dialog: what plays is cut off, and nothing more is opened, the end clip's
+        // device neither: the user asked for silence.
+        RefusedDevice::opens = 0;
         RunSettings([](HWND d) {
             Click(d, kPlayerSoundCheck);
             PressOk(d);
         });
+        EXPECT_EQ(RefusedDevice::opens, 0) << "turning the sound off played the end clip";
         EXPECT_FALSE(ThePlayer().animation.sounding);
         EXPECT_EQ(OpensWhilePlaying(), 0);
         Finish();
@@ -276,7 +296,14 @@ TEST_F(PlayerSettingsTest, SoundOffOpensNoDeviceAndTheDialogSwitchesItWhilePlayi
     }
 }
 
-TEST_F(PlayerSettingsTest, ADragMovesTheWindowAndItsPlaceIsKeptForTheNextStart) {
+// Drags the animation window with the left button's messages from 5, 5 by `dx`, `dy`.
+void DragBy(HWND animation, int dx, int dy) {
+    SendMessageA(animation, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 + dx, 5 + dy));
+    SendMessageA(animation, WM_LBUTTONUP, 0, MAKELPARAM(5 + dx, 5 + dy));
+}
+
+TEST_F(PlayerSettingsTest, ADragMovesTheWindowForThisRunAndWritesNothing) {
     Start(good_);
     const HWND animation = Animation();
     ASSERT_NE(animation, nullptr);
@@ -291,33 +318,107 @@ TEST_F(PlayerSettingsTest, ADragMovesTheWindowAndItsPlaceIsKeptForTheNextStart) 
     SendMessageA(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(45, 25));  // 40 more right, 20 more down
     EXPECT_EQ(Rect(animation).left, 100);
     EXPECT_EQ(Rect(animation).top, 50);
-    EXPECT_FALSE(ini_.Contents().has_value()) << "written before the drag ended";
     SendMessageA(animation, WM_LBUTTONUP, 0, MAKELPARAM(45, 25));
     EXPECT_NE(GetCapture(), animation);
-    EXPECT_EQ(PlayerSection(), (Entries{"PLACE=DRAGGED", "X=100", "Y=50"}));
+    EXPECT_FALSE(ini_.Contents().has_value()) << "a drag wrote the settings file";
     SendMessageA(animation, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));  // no button: no drag
     EXPECT_EQ(Rect(animation).left, 100);
 
-    // The dialog shows the dragged place; OK keeps it.
-    RunSettings(PressOk);
-    EXPECT_EQ(shown_.placeRadio, kDraggedRadio);
-    EXPECT_EQ(PlayerSection(), (Entries{"PLACE=DRAGGED", "X=100", "Y=50", "SCALE=AUTO", "SOUND=ON", "TOPMOST=OFF"}));
-
-    Finish();
-    ThePlayer() = Player{};
-    ThePlayer().instance = GetModuleHandleA(nullptr);
-    Start(good_);
+    // Another file in the same run stands where the drag left the last one.
+    Command(kStopCommand);
+    DialogCatcher catcher;
+    catcher.openAnswer = other_;
+    Command(kOpenCommand);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(Rect(Animation()).left, 100);
     EXPECT_EQ(Rect(Animation()).top, 50);
-}
+    EXPECT_FALSE(ini_.Contents().has_value());
 
-TEST_F(PlayerSettingsTest, ADraggedPlaceThatNoMonitorShowsFallsBackToTheCorner) {
-    ini_.Write("[Player]\r\nPLACE=DRAGGED\r\nX=-50000\r\nY=40\r\n");
+    // The next run stands where the player always stood.
+    NextRun();
     Start(good_);
     ASSERT_NE(Animation(), nullptr);
     EXPECT_EQ(Rect(Animation()).left, 0);
     EXPECT_EQ(Rect(Animation()).top, 0);
+}
+
+TEST_F(PlayerSettingsTest, ChoosingTheDraggedPlaceKeepsWhereTheWindowStandsAndLaterDragsUpdateIt) {
+    ini_.Write("[Player]\r\nSCALE=2\r\n");
+    Start(good_);
+    const HWND animation = Animation();
+    ASSERT_NE(animation, nullptr);
+    DragBy(animation, 95, 45);  // to 95, 45
+    const std::string before = ini_.Contents().value_or("");
+    EXPECT_EQ(before, "[Player]\r\nSCALE=2\r\n");
+
+    // OK with another setting changed: the window stays where it was dragged, for this run.
+    RunSettings([](HWND d) {
+        Click(d, kTopmostCheck);
+        PressOk(d);
+    });
+    EXPECT_EQ(shown_.placeRadio, kTopLeftRadio);
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=SCREEN", "X=0", "Y=0", "TOPMOST=ON"}));
+    EXPECT_EQ(Rect(animation).left, 95);
+    EXPECT_EQ(Rect(animation).top, 45);
+
+    RunSettings([](HWND d) {
+        Click(d, kDraggedRadio);
+        PressOk(d);
+    });
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=DRAGGED", "X=95", "Y=45", "TOPMOST=ON"}));
+    EXPECT_EQ(Rect(animation).left, 95);
+
+    DragBy(animation, 40, 20);  // to 135, 65: kept now
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=2", "SOUND=ON", "PLACE=DRAGGED", "X=135", "Y=65", "TOPMOST=ON"}));
+    NextRun();
+    Start(good_);
+    ASSERT_NE(Animation(), nullptr);
+    EXPECT_EQ(Rect(Animation()).left, 135);
+    EXPECT_EQ(Rect(Animation()).top, 65);
+
+    // A corner chosen anew takes the window there from where the drag left it.
+    DragBy(Animation(), 10, 10);
+    RunSettings([](HWND d) {
+        Click(d, kTopLeftRadio + 1);
+        PressOk(d);
+    });
+    EXPECT_EQ(Rect(Animation()).right, WorkArea().right);
+    EXPECT_EQ(Rect(Animation()).top, WorkArea().top);
+}
+
+TEST_F(PlayerSettingsTest, OkWithNothingChangedKeepsTheScreensCorner) {
+    Start(good_);
+    RunSettings(PressOk);
+    EXPECT_EQ(PlayerSection(), (Entries{"SCALE=AUTO", "SOUND=ON", "PLACE=SCREEN", "X=0", "Y=0", "TOPMOST=OFF"}));
+    EXPECT_EQ(Rect(Animation()).left, 0);
+    EXPECT_EQ(Rect(Animation()).top, 0);
+    // Shown as the top left again, and OK once more leaves the file as it was.
+    const std::string written = ini_.Contents().value_or("");
+    RunSettings(PressOk);
+    EXPECT_EQ(shown_.placeRadio, kTopLeftRadio);
+    EXPECT_EQ(ini_.Contents().value_or(""), written);
+}
+
+TEST_F(PlayerSettingsTest, ADraggedPlaceKeepsAUsablePartOfTheWindowOnAMonitor) {
+    const RECT work = WorkArea();
+    const struct {
+        LONG x, y;  // the place in the file, for a window of 60 x 24
+        LONG left, top;  // where the window stands
+    } cases[] = {
+        {-50000, 40, work.left, 40},                                               // no monitor near
+        {work.right - 3, work.bottom - 3, work.right - 60, work.bottom - 24},     // 3 x 3 px in the corner
+        {work.right - 40, 10, work.right - 40, 10},                               // 40 px across: kept
+        {-20, -10, work.left, work.top},                                          // 14 px down: too little
+    };
+    for (const auto& c : cases) {
+        ini_.Write("[Player]\r\nSCALE=2\r\nPLACE=DRAGGED\r\nX=" + std::to_string(c.x) + "\r\nY=" +
+                   std::to_string(c.y) + "\r\n");
+        Start(good_);
+        ASSERT_NE(Animation(), nullptr);
+        EXPECT_EQ(Rect(Animation()).left, c.left) << c.x << ", " << c.y;
+        EXPECT_EQ(Rect(Animation()).top, c.top) << c.x << ", " << c.y;
+        NextRun();
+    }
 }
 
 TEST_F(PlayerSettingsTest, WithoutAFileTheDialogStillOpensAndOkAppliesLater) {
@@ -339,18 +440,237 @@ TEST_F(PlayerSettingsTest, WithoutAFileTheDialogStillOpensAndOkAppliesLater) {
     EXPECT_EQ(r.right - r.left, 60);
 }
 
-TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseIt) {
+// The keys and their texts as KEY=text lines, in the order they are written.
+template <typename Texts>
+Entries Lines(const Texts& texts) {
+    Entries lines;
+    for (const auto& t : texts) lines.push_back(std::string(t.key) + "=" + t.text);
+    return lines;
+}
+
+// Under Wine each write of the profile functions writes the whole file anew (spaces around "=",
+// blank lines and comments go, in the other section too): each program's write must leave the
+// other's section readable with every value it had.
+TEST_F(PlayerSettingsTest, EachProgramsWriteLeavesTheOthersSectionReadable) {
+    const std::string spaced =
+        "; written by hand\r\n"
+        "[ScreenSaver]\r\n"
+        "FILENAME = C:\\Anime\\odori mix.flx\r\n"
+        "  WAITUSE=CUSTOM\r\n"
+        "\r\n"
+        "WAIT =-7\r\n"
+        "SOUND= OFF\r\n"
+        "FLOXING=4294967295\r\n"
+        "\r\n"
+        "[Player]\r\n"
+        "SCALE = 4\r\n"
+        "SOUND=OFF\r\n"
+        "PLACE =DRAGGED\r\n"
+        "X= -120\r\n"
+        "Y=77\r\n"
+        "TOPMOST=ON\r\n";
+    saver::SaverSettings saverBefore;
+    PlayerSettings playerBefore;
+    ini_.Write(spaced);
+    saver::LoadSaverSettings(saverBefore);
+    playerBefore = LoadPlayerSettings();
+    ASSERT_STREQ(saverBefore.fileName.data(), "C:\\Anime\\odori mix.flx");
+    ASSERT_EQ(saverBefore.wait, -7);
+    ASSERT_EQ(playerBefore.x, -120);
+
+    // The player's OK, with the scale changed.
     Start(good_);
-    DialogCatcher catcher;
-    Command(kHelpCommand);
-    ASSERT_EQ(catcher.boxes.size(), 1u);
-    const CaughtBox& box = catcher.boxes[0];
-    EXPECT_EQ(box.owner, controller_);
-    EXPECT_NE(box.caption.find(L"FLOXA for WIN32"), std::wstring::npos);
+    RunSettings([](HWND d) {
+        ChooseScale(d, 2);
+        PressOk(d);
+    });
+    saver::SaverSettings saverAfter;
+    saver::LoadSaverSettings(saverAfter);
+    EXPECT_EQ(Lines(saver::SettingsTexts(saverAfter)), Lines(saver::SettingsTexts(saverBefore))) << *ini_.Contents();
+    EXPECT_EQ(LoadPlayerSettings().scale, 2);
+
+    // The saver's write, with the figures changed.
+    ini_.Write(spaced);
+    saver::SaverSettings changed = saverBefore;
+    changed.figureCount = 9;
+    saver::SaveSaverSettings(changed);
+    const PlayerSettings playerAfter = LoadPlayerSettings();
+    EXPECT_EQ(Lines(PlayerSettingsTexts(playerAfter)), Lines(PlayerSettingsTexts(playerBefore))) << *ini_.Contents();
+}
+
+// A dialog's control as the user sees it.
+struct Control {
+    HWND window;
+    std::wstring kind;  // the class: Button, Static, ComboBox
+    LONG style;
+    RECT rect;  // on the screen
+    std::wstring text;
+    int id;
+};
+
+std::vector<Control> Controls(HWND dialog) {
+    std::vector<Control> controls;
+    for (HWND w = GetWindow(dialog, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(w)) continue;
+        Control c{w, {}, GetWindowLongW(w, GWL_STYLE), Rect(w), {}, GetDlgCtrlID(w)};
+        wchar_t text[256] = {};
+        GetClassNameW(w, text, 256);
+        c.kind = text;
+        GetWindowTextW(w, text, 256);
+        c.text = text;
+        controls.push_back(c);
+    }
+    return controls;
+}
+
+// The width `text` takes on one line in `control`'s font, the & of a mnemonic taken out unless
+// the control shows it.
+int TextWidth(HWND control, const std::wstring& text, bool prefix) {
+    HDC dc = GetDC(control);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | (prefix ? 0 : DT_NOPREFIX));
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return r.right - r.left;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    RECT both;
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+bool IsGroup(const Control& c) { return c.kind == L"Button" && (c.style & BS_TYPEMASK) == BS_GROUPBOX; }
+
+// Laid out as a Windows dialog is: every text on one line in its control, nothing cut, no control
+// over another but inside a group box wholly or not at all, all within the dialog, and the dialog
+// in the middle of its owner's monitor's work area.
+void ExpectLaidOut(HWND dialog) {
+    const std::vector<Control> controls = Controls(dialog);
+    ASSERT_FALSE(controls.empty());
+    RECT client;
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int checkBox = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    for (const Control& c : controls) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in a " << testing::PrintToString(c.kind));
+        const int width = c.rect.right - c.rect.left;
+        EXPECT_TRUE(Inside(c.rect, client)) << "outside the dialog";
+        if (c.kind == L"Static" && (c.style & SS_TYPEMASK) != SS_ICON) {
+            const bool prefix = (c.style & SS_NOPREFIX) == 0;
+            EXPECT_LE(TextWidth(c.window, c.text, prefix), width) << "wraps or is cut";
+            if (!prefix) {
+                EXPECT_EQ(c.text.find(L'&'), std::wstring::npos) << "shows an &";
+            }
+        } else if (c.kind == L"Button") {
+            const LONG type = c.style & BS_TYPEMASK;
+            const bool box = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
+                             type == BS_RADIOBUTTON;
+            const int margin = box ? checkBox : IsGroup(c) ? 16 : 8;
+            EXPECT_LE(TextWidth(c.window, c.text, true) + margin, width) << "cut";
+        } else if (c.kind == L"ComboBox") {
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            ASSERT_TRUE(GetComboBoxInfo(c.window, &info));
+            const LRESULT count = SendMessageW(c.window, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                wchar_t item[256] = {};
+                SendMessageW(c.window, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+                EXPECT_LE(TextWidth(c.window, item, false), info.rcItem.right - info.rcItem.left)
+                    << "item " << testing::PrintToString(std::wstring(item)) << " is cut";
+            }
+        }
+        for (const Control& other : controls) {
+            if (other.window == c.window || IsGroup(c)) continue;
+            if (IsGroup(other)) {
+                EXPECT_TRUE(Inside(c.rect, other.rect) || !Overlap(c.rect, other.rect))
+                    << "half inside the group " << testing::PrintToString(other.text);
+            } else {
+                EXPECT_FALSE(Overlap(c.rect, other.rect)) << "over " << testing::PrintToString(other.text);
+            }
+        }
+    }
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(GetWindow(dialog, GW_OWNER), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT d = Rect(dialog);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((d.left + d.right) - (work.left + work.right)), 2) << "not centred across";
+    EXPECT_LE(std::abs((d.top + d.bottom) - (work.top + work.bottom)), 2) << "not centred down";
+}
+
+const Control* Find(const std::vector<Control>& controls, HWND window) {
+    for (const Control& c : controls) {
+        if (c.window == window) return &c;
+    }
+    return nullptr;
+}
+
+TEST_F(PlayerSettingsTest, TheSettingsDialogIsLaidOutAsAWindowsDialog) {
+    Start(good_);
+    RunSettings([](HWND d) {
+        ExpectLaidOut(d);
+        // "Always on top" is no place: it stands apart from the group of places.
+        const std::vector<Control> controls = Controls(d);
+        const Control* topmost = Find(controls, GetDlgItem(d, kTopmostCheck));
+        const Control* dragged = Find(controls, GetDlgItem(d, kDraggedRadio));
+        ASSERT_TRUE(topmost && dragged);
+        for (const Control& c : controls) {
+            if (!IsGroup(c)) continue;
+            EXPECT_TRUE(Inside(dragged->rect, c.rect));
+            EXPECT_FALSE(Overlap(topmost->rect, c.rect)) << "always on top is in the group of places";
+        }
+        Click(d, IDCANCEL);
+    });
+}
+
+TEST_F(PlayerSettingsTest, HelpShowsTheProgramsNameVersionAndHowToUseItInAnAboutBox) {
+    Start(good_);
+    HWND owner = nullptr;
+    bool counted = false;
+    std::wstring caption, all;
+    std::vector<Control> controls;
+    RunAbout([&](HWND d) {
+        ExpectLaidOut(d);
+        owner = GetWindow(d, GW_OWNER);
+        counted = ui::BoxIsUp();
+        wchar_t text[256] = {};
+        GetWindowTextW(d, text, 256);
+        caption = text;
+        controls = Controls(d);
+        for (const Control& c : controls) all += c.text + L"\n";
+        HICON icon = reinterpret_cast<HICON>(SendDlgItemMessageW(d, PLAYER_ABOUT_ICON, STM_GETICON, 0, 0));
+        EXPECT_NE(icon, nullptr) << "no icon";
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(owner, controller_);
+    EXPECT_TRUE(counted) << "the about box does not count as a box";
+    EXPECT_NE(caption.find(L"FLOXA for WIN32"), std::wstring::npos);
     for (const wchar_t* part : {L"0.99.0.1", ui::kOpenItem, ui::kDanceItem, ui::kStopItem, ui::kSettingsItem,
                                 ui::kHelpItem, L"ドロップ", L"ドラッグ"}) {
-        EXPECT_NE(box.text.find(part), std::wstring::npos) << "no " << std::string(part, part + wcslen(part)).size();
+        EXPECT_NE(all.find(part), std::wstring::npos) << testing::PrintToString(std::wstring(part));
     }
+    // The menu's items in one column and what each does in the next, with no tab to line them up.
+    EXPECT_EQ(all.find(L'\t'), std::wstring::npos);
+    std::vector<LONG> names, explanations;
+    for (const int id : {PLAYER_ABOUT_OPEN_ITEM, PLAYER_ABOUT_DANCE_ITEM, PLAYER_ABOUT_STOP_ITEM,
+                         PLAYER_ABOUT_SETTINGS_ITEM, PLAYER_ABOUT_HELP_ITEM}) {
+        const Control* name = nullptr;
+        for (const Control& c : controls) {
+            if (c.id == id) name = &c;
+        }
+        ASSERT_NE(name, nullptr);
+        names.push_back(name->rect.left);
+        for (const Control& c : controls) {
+            if (c.rect.top == name->rect.top && c.rect.left > name->rect.right) explanations.push_back(c.rect.left);
+        }
+    }
+    ASSERT_EQ(explanations.size(), names.size()) << "an item without its explanation beside it";
+    EXPECT_EQ(std::count(names.begin(), names.end(), names[0]), 5);
+    EXPECT_EQ(std::count(explanations.begin(), explanations.end(), explanations[0]), 5);
     EXPECT_NE(Animation(), nullptr) << "the about box leaves the animation playing";
 }
 
@@ -382,15 +702,17 @@ TEST_F(PlayerSettingsTest, ItsTextsReadInJapaneseUnderAnyAnsiCodePage) {
     });
     EXPECT_TRUE(unicode);
     const std::vector<std::wstring> expected = {
-        L"FLOXA for WIN32 設定", L"音を鳴らす", L"左上", L"右上", L"左下", L"右下", L"最後にドラッグした位置",
+        L"FLOXA for WIN32 Settings", L"音を鳴らす", L"左上", L"右上", L"左下", L"右下", L"最後にドラッグした位置",
         L"常に手前に表示する",   L"OK",        L"ｷｬﾝｾﾙ", ui::kAutomaticScaleItem, L"1 倍", L"8 倍"};
     EXPECT_EQ(texts, expected);
 
-    DialogCatcher catcher;
-    Command(kHelpCommand);
-    ASSERT_EQ(catcher.boxes.size(), 1u);
-    EXPECT_EQ(catcher.boxes[0].caption, ui::kAboutCaption);
-    EXPECT_EQ(catcher.boxes[0].text, ui::kAboutText);
+    std::vector<std::wstring> about;
+    RunAbout([&](HWND d) {
+        for (const Control& c : Controls(d)) about.push_back(c.text);
+        Click(d, IDOK);
+    });
+    EXPECT_NE(std::find(about.begin(), about.end(), ui::kOpenItem), about.end());
+    EXPECT_NE(std::find(about.begin(), about.end(), L"アイコンを閉じるとプログラムが終わります。"), about.end());
 }
 
 }  // namespace

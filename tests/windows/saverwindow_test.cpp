@@ -412,6 +412,28 @@ TEST_F(SaverWindowTest, APreviewPlaysInsideItsParentSilentlyAndEndsWithIt) {
         EXPECT_LT(t.y[i] + 8, client.bottom);
     }
     for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) EXPECT_EQ(TheSaver().window.sound.device.Pcm(clip), nullptr);
+    // The figures reach the screen inside the host, read back from the display: a host in the
+    // saver's own process, as Wine shows no drawing of a child whose parent is another process's.
+    Tick(3);
+    UpdateWindow(window_);
+    GdiFlush();
+    POINT origin{0, 0};
+    ClientToScreen(host, &origin);
+    HDC screen = GetDC(nullptr);
+    int figurePixels = 0, blackPixels = 0;
+    for (int y = 0; y < client.bottom; y += 2) {
+        for (int x = 0; x < client.right; x += 2) {
+            const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
+            if (c == RGB(0, 0, 0)) {
+                ++blackPixels;
+            } else if (c != RGB(255, 255, 255) && c != CLR_INVALID) {
+                ++figurePixels;
+            }
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(blackPixels, 0) << "no black ground inside the host";
+    EXPECT_GT(figurePixels, 0) << "no figure inside the host";
     Arm();
     for (const InputRow& row : kInputs) SendMessageA(window_, row.message, row.wParam, 0);
     EXPECT_FALSE(Closed());

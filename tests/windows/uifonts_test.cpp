@@ -135,6 +135,12 @@ TEST_F(UiFonts, TheBoxesTextsAreDrawnInTheMessageFont) {
                                floxa::ui::kNameTooLong, floxa::ui::kDeviceFailed});
 }
 
+// The captions of the player's settings dialog (its template's) and of its about box, in the
+// caption font, which is bold.
+TEST_F(UiFonts, TheCaptionsAreDrawnInTheCaptionFont) {
+    ExpectEveryCharacterDrawn(Metrics().lfCaptionFont, {L"FLOXA for WIN32 Settings", L"About FLOXA for WIN32"});
+}
+
 TEST_F(UiFonts, TheSettingsDialogsTextsAreDrawnInItsFont) {
     ExpectEveryCharacterDrawn(DialogFont(), {std::begin(kDialogTexts), std::end(kDialogTexts)});
 }

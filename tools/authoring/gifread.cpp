@@ -7,12 +7,18 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <unordered_map>
+
+#include "anim/frames.h"
+#include "tools/authoring/gifcanvas.h"
 
 namespace floxa::tool {
 
 namespace {
 
-constexpr std::uint16_t kNotGlobal = 256;  // a canvas pixel that no global colour table entry holds
+using gif::Canvas;
+using gif::kBlack;
+using gif::kMostOthers;
 
 struct Source {
     std::span<const std::uint8_t> bytes;
@@ -27,43 +33,16 @@ int ReadSome(GifFileType* gif, GifByteType* to, int n) {
     return static_cast<int>(take);
 }
 
+// The file ends where a record would begin: its trailer is missing, which browsers forgive.
+bool EndsHere(GifFileType* gif) {
+    const auto* source = static_cast<const Source*>(gif->UserData);
+    return source->at == source->bytes.size();
+}
+
 struct GifCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
         DGifCloseFile(gif, &error);
-    }
-};
-
-// What a viewer shows: colours, and where each came from the global table, its index there.
-struct Canvas {
-    std::uint32_t width = 0, height = 0;
-    std::vector<Rgb> colours;
-    std::vector<std::uint16_t> global;
-
-    void Resize(std::uint32_t w, std::uint32_t h) {
-        width = w, height = h;
-        colours.assign(std::size_t{w} * h, Rgb{0, 0, 0});
-        global.assign(std::size_t{w} * h, kNotGlobal);
-    }
-    void Clear(const GifImageDesc& d) {
-        for (std::uint32_t y = static_cast<std::uint32_t>(d.Top); y < std::min<std::uint64_t>(height, std::uint64_t(d.Top) + d.Height); ++y) {
-            for (std::uint32_t x = static_cast<std::uint32_t>(d.Left); x < std::min<std::uint64_t>(width, std::uint64_t(d.Left) + d.Width); ++x) {
-                colours[std::size_t{y} * width + x] = {0, 0, 0};
-                global[std::size_t{y} * width + x] = kNotGlobal;
-            }
-        }
-    }
-    Picture Snapshot(const ColorMapObject* map) const {
-        Picture p;
-        p.width = width, p.height = height;
-        if (map != nullptr && std::none_of(global.begin(), global.end(), [](std::uint16_t g) { return g == kNotGlobal; })) {
-            for (int i = 0; i < map->ColorCount; ++i) p.colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-            p.pixels.assign(global.begin(), global.end());
-            return p;
-        }
-        p.pixels.reserve(colours.size() * 3);
-        for (const Rgb& c : colours) p.pixels.insert(p.pixels.end(), {c.red, c.green, c.blue});
-        return p;
     }
 };
 
@@ -88,12 +67,35 @@ std::string Reason(int code) {
     return std::string("does not decode as GIF: ") + (words != nullptr ? words : "it is cut short or damaged");
 }
 
-// How many pictures the file holds, their data skipped rather than decoded, so that what cannot
-// be held is refused before any of it is made.
+// giflib reads a picture's first code size with its description and takes no more than 8 bits,
+// as the format has them; browsers take up to 11. That reason is said in words of its own.
+std::string DescriptionReason(GifFileType* gif) {
+    const auto* source = static_cast<const Source*>(gif->UserData);
+    if (gif->Error == D_GIF_ERR_READ_FAILED && source->at > 0 && source->at < source->bytes.size()) {
+        const std::uint8_t bits = source->bytes[source->at - 1];
+        if (bits > 8 && bits < 12) {
+            return "has a picture whose codes start at " + std::to_string(bits) +
+                   " bits, more than the 8 of the format, which pack's GIF reader keeps to";
+        }
+    }
+    return Reason(gif->Error);
+}
+
+// giflib keeps a record of every picture's description, grown by one at each, which an allocator
+// that copies on growing (AddressSanitizer's, musl's) makes cost the square of their count: each
+// is forgotten once read, as nothing here asks for it again.
+void ForgetDescriptions(GifFileType* gif) {
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
+}
+
+// How many pictures the file holds, their data skipped rather than decoded, so that a damaged
+// file is refused before any picture is made.
 bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
     count = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (count > 0 && EndsHere(gif)) return true;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return error = Reason(gif->Error), false;
         if (type == TERMINATE_RECORD_TYPE) return true;
         int code = 0;
@@ -105,9 +107,9 @@ bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             ++count;
-            if (DGifGetImageDesc(gif) != GIF_OK || DGifGetCode(gif, &code, &block) != GIF_OK) {
-                return error = Reason(gif->Error), false;
-            }
+            if (DGifGetImageDesc(gif) != GIF_OK) return error = DescriptionReason(gif), false;
+            ForgetDescriptions(gif);
+            if (DGifGetCode(gif, &code, &block) != GIF_OK) return error = Reason(gif->Error), false;
             while (block != nullptr) {
                 if (DGifGetCodeNext(gif, &block) != GIF_OK) return error = Reason(gif->Error), false;
             }
@@ -115,21 +117,27 @@ bool CountPictures(GifFileType* gif, std::uint64_t& count, std::string& error) {
     }
 }
 
-bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, std::string& error) {
+bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, const PictureSink& take,
+                 const GifLimits& limits, std::string& error) {
     if (gif->SWidth <= 0 || gif->SHeight <= 0) return error = "has a screen of no pixels", false;
     if (count == 0) return error = "holds no picture", false;
-    const std::uint64_t pictureSize = std::uint64_t(gif->SWidth) * std::uint64_t(gif->SHeight);
-    if (count * pictureSize > UINT32_MAX) {
-        return error = "holds " + std::to_string(count) + " pictures of " + std::to_string(gif->SWidth) + " x " +
-                       std::to_string(gif->SHeight) + ", which pass the 4 GiB a frame store takes",
-               false;
+    const std::string screen = std::to_string(gif->SWidth) + " x " + std::to_string(gif->SHeight);
+    // Every picture is composed at the screen's size, and a file holds at least two frames.
+    const std::uint64_t frame = std::uint64_t(gif->SHeight) * RowStride(static_cast<std::uint16_t>(gif->SWidth));
+    if (2 * frame > UINT32_MAX) {
+        return error = "has a screen of " + screen + ", of which two frames pass the 4 GiB a frame store takes", false;
+    }
+    if (std::uint64_t(gif->SWidth) * std::uint64_t(gif->SHeight) > limits.mostScreenPixels) {
+        return error = "has a screen of " + screen + ", more than " + std::to_string(limits.mostScreenPixels) + " pixels", false;
     }
     Canvas canvas;
     canvas.Resize(static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight));
+    Picture picture;
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
-    for (;;) {
+    for (std::uint64_t shown = 0;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (shown == count && EndsHere(gif)) break;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return error = Reason(gif->Error), false;
         if (type == TERMINATE_RECORD_TYPE) break;
         if (type == EXTENSION_RECORD_TYPE) {
@@ -148,12 +156,24 @@ bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, std::s
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) != GIF_OK) return error = Reason(gif->Error), false;
+        if (DGifGetImageDesc(gif) != GIF_OK) return error = DescriptionReason(gif), false;
+        ForgetDescriptions(gif);
+        ++shown;
         const GifImageDesc d = gif->Image;
         const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
         if (map == nullptr) return error = "has a picture without a colour table", false;
         const bool global = d.ColorMap == nullptr;
-        const Canvas before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas : Canvas{};
+        if (control.DisposalMode == DISPOSE_PREVIOUS) canvas.Save(d);
+        // The table's colours as cells, once for the picture rather than once a pixel.
+        std::vector<std::uint16_t> cellOf(static_cast<std::size_t>(map->ColorCount));
+        for (int i = 0; i < map->ColorCount; ++i) {
+            const Rgb c{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
+            if (global) {
+                cellOf[i] = static_cast<std::uint16_t>(i);
+            } else if (!canvas.Other(c, cellOf[i])) {
+                return error = "shows more than " + std::to_string(kMostOthers) + " colours at once", false;
+            }
+        }
         std::vector<GifPixelType> row(static_cast<std::size_t>(d.Width));
         for (const std::uint32_t y : RowOrder(static_cast<std::uint32_t>(d.Height), d.Interlace)) {
             if (d.Width > 0 && DGifGetLine(gif, row.data(), d.Width) != GIF_OK) return error = Reason(gif->Error), false;
@@ -163,21 +183,15 @@ bool ReadRecords(GifFileType* gif, std::uint64_t count, GifPictures& out, std::s
                 const std::uint64_t left = std::uint64_t(d.Left) + x;
                 const int index = row[x];
                 if (left >= canvas.width || index == control.TransparentColor) continue;
-                const std::size_t at = static_cast<std::size_t>(top * canvas.width + left);
                 // An index past the table shows nothing of it: black, as a transparent pixel on black.
-                if (index >= map->ColorCount) {
-                    canvas.colours[at] = {0, 0, 0};
-                    canvas.global[at] = kNotGlobal;
-                    continue;
-                }
-                canvas.colours[at] = {map->Colors[index].Red, map->Colors[index].Green, map->Colors[index].Blue};
-                canvas.global[at] = global ? static_cast<std::uint16_t>(index) : kNotGlobal;
+                canvas.cells[static_cast<std::size_t>(top * canvas.width + left)] = index < map->ColorCount ? cellOf[index] : kBlack;
             }
         }
-        out.pictures.push_back(canvas.Snapshot(gif->SColorMap));
+        canvas.Snapshot(gif->SColorMap, picture);
+        if (!take(picture, error)) return false;
         out.delays.push_back(control.DelayTime < 2 ? 10 : static_cast<std::uint32_t>(control.DelayTime));
         if (control.DisposalMode == DISPOSE_BACKGROUND) canvas.Clear(d);
-        if (control.DisposalMode == DISPOSE_PREVIOUS) canvas = before;
+        if (control.DisposalMode == DISPOSE_PREVIOUS) canvas.Restore(d);
         control = {};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
     }
@@ -190,7 +204,8 @@ bool IsGif(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0);
 }
 
-bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, std::string& error) {
+bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, const PictureSink& take, std::string& error,
+             const GifLimits& limits) {
     gif = {};
     if (!IsGif(bytes)) return error = "is not a GIF file", false;
     Source counting{bytes}, source{bytes};
@@ -202,11 +217,21 @@ bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, std::string&
     std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&source, ReadSome, &code));
     if (file == nullptr) return error = Reason(code), false;
     try {
-        return ReadRecords(file.get(), count, gif, error);
+        return ReadRecords(file.get(), count, gif, take, limits, error);
     } catch (const std::bad_alloc&) {
         gif = {};
         return error = "its pictures do not fit in memory", false;
     }
+}
+
+bool ReadGif(std::span<const std::uint8_t> bytes, GifPictures& gif, std::string& error) {
+    std::vector<Picture> pictures;
+    const bool read = ReadGif(bytes, gif, [&](const Picture& p, std::string&) {
+        pictures.push_back(p);
+        return true;
+    }, error);
+    gif.pictures = std::move(pictures);
+    return read;
 }
 
 GifPace PaceOf(std::span<const std::uint32_t> delays) {

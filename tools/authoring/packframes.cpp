@@ -1,225 +1,202 @@
 #include "tools/authoring/packframes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <new>
 #include <utility>
 
-#include <libimagequant.h>
-
-#include "anim/animencoder.h"
-#include "anim/palette.h"
+#include "tools/authoring/framecodes.h"
+#include "tools/authoring/quantize.h"
 
 namespace floxa::tool {
 
 namespace {
 
-// The colour a pixel has in the file: only the top 5 bits of each component survive.
-std::uint16_t WordOf(const Rgb& c) { return PaletteWord(c.red, c.green, c.blue); }
-
-Rgb PixelColour(const Picture& p, std::size_t i) {
-    if (!p.colours.empty()) return p.colours[p.pixels[i]];
-    return {p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]};
-}
-
-// Colour-mapped pictures whose maps agree and whose pixels use only the first 16 entries keep
-// their indices; the merged map becomes the palette.
-bool KeepIndices(const std::vector<Picture>& pictures, std::array<std::uint16_t, 16>& palette) {
-    std::array<bool, 16> known{};
-    for (const Picture& p : pictures) {
-        if (p.colours.empty()) return false;
-        if (std::any_of(p.pixels.begin(), p.pixels.end(), [](std::uint8_t i) { return i > 15; })) return false;
-        for (std::size_t i = 0; i < std::min<std::size_t>(16, p.colours.size()); ++i) {
-            const std::uint16_t word = WordOf(p.colours[i]);
-            if (known[i] && palette[i] != word) return false;
-            known[i] = true;
-            palette[i] = word;
+// The runs of bytes in which `frame` differs from `base`, those fewer than 16 bytes apart joined;
+// false once they pass a quarter of the frame, which is then better held whole.
+bool Differences(const std::vector<std::uint8_t>& base, const std::vector<std::uint8_t>& frame,
+                 std::vector<std::uint32_t>& runs, std::vector<std::uint8_t>& changed) {
+    const std::size_t most = frame.size() / 4;
+    for (std::size_t i = 0; i < frame.size();) {
+        if (base[i] == frame[i]) {
+            ++i;
+            continue;
         }
+        std::size_t end = i + 1;
+        for (std::size_t same = 0; end < frame.size() && same < 16; ++end) same = base[end] == frame[end] ? same + 1 : 0;
+        while (end > i + 1 && base[end - 1] == frame[end - 1]) --end;
+        runs.insert(runs.end(), {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end - i)});
+        changed.insert(changed.end(), frame.begin() + static_cast<std::ptrdiff_t>(i), frame.begin() + static_cast<std::ptrdiff_t>(end));
+        if (changed.size() + 4 * runs.size() > most) return false;
+        i = end;
     }
     return true;
 }
-
-struct QuantizerParts {
-    liq_attr* attr = nullptr;
-    liq_histogram* histogram = nullptr;
-    liq_result* result = nullptr;
-    std::vector<liq_image*> images;
-    ~QuantizerParts() {
-        for (liq_image* image : images) liq_image_destroy(image);
-        if (result != nullptr) liq_result_destroy(result);
-        if (histogram != nullptr) liq_histogram_destroy(histogram);
-        if (attr != nullptr) liq_attr_destroy(attr);
-    }
-};
-
-// One 16-colour palette for all frames together, so that a colour keeps its index from frame to
-// frame. `rgba` holds each picture's pixels in the colours the file can show.
-bool Quantize(const std::vector<std::vector<liq_color>>& rgba, std::uint32_t width, std::uint32_t height,
-              bool dither, PackedFrames& packed, std::string& error) {
-    QuantizerParts q;
-    q.attr = liq_attr_create();
-    if (q.attr == nullptr || liq_set_max_colors(q.attr, 16) != LIQ_OK) return error = "the quantizer cannot start", false;
-    q.histogram = liq_histogram_create(q.attr);
-    if (q.histogram == nullptr) return error = "the quantizer cannot start", false;
-    for (const auto& frame : rgba) {
-        liq_image* image = liq_image_create_rgba(q.attr, frame.data(), static_cast<int>(width),
-                                                 static_cast<int>(height), 0);
-        if (image == nullptr) return error = "the quantizer cannot take a picture of this size", false;
-        q.images.push_back(image);
-        if (liq_histogram_add_image(q.histogram, q.attr, image) != LIQ_OK) return error = "the quantizer failed", false;
-    }
-    if (liq_histogram_quantize(q.histogram, q.attr, &q.result) != LIQ_OK) return error = "the quantizer failed", false;
-    liq_set_dithering_level(q.result, dither ? 1.0f : 0.0f);
-    std::vector<std::uint8_t> indices(std::size_t{width} * height);
-    packed.frames.clear();
-    for (liq_image* image : q.images) {
-        if (liq_write_remapped_image(q.result, image, indices.data(), indices.size()) != LIQ_OK) {
-            return error = "the quantizer failed", false;
-        }
-        packed.frames.push_back(indices);
-    }
-    const liq_palette* colours = liq_get_palette(q.result);
-    packed.palette = {};
-    for (unsigned i = 0; i < colours->count && i < 16; ++i) {
-        packed.palette[i] = PaletteWord(colours->entries[i].r, colours->entries[i].g, colours->entries[i].b);
-    }
-    return true;
-}
-
-// Full colour: each picture's colours as the file can show them, the first 16 in order of
-// appearance, or all of them quantized together.
-bool MapColours(const std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error) {
-    const std::uint32_t width = pictures.front().width, height = pictures.front().height;
-    const std::size_t count = std::size_t{width} * height;
-    std::map<std::uint16_t, std::uint8_t> index;
-    std::vector<std::vector<std::uint16_t>> words(pictures.size(), std::vector<std::uint16_t>(count));
-    for (std::size_t n = 0; n < pictures.size(); ++n) {
-        for (std::size_t i = 0; i < count; ++i) {
-            words[n][i] = WordOf(PixelColour(pictures[n], i));
-            if (index.size() <= 16 && index.count(words[n][i]) == 0) {
-                const auto next = static_cast<std::uint8_t>(index.size());
-                index.emplace(words[n][i], next);
-            }
-        }
-    }
-    if (index.size() <= 16) {
-        for (const auto& [word, i] : index) packed.palette[i] = word;
-        for (const auto& frame : words) {
-            std::vector<std::uint8_t> pixels(count);
-            for (std::size_t i = 0; i < count; ++i) pixels[i] = index.at(frame[i]);
-            packed.frames.push_back(std::move(pixels));
-        }
-        return true;
-    }
-    std::vector<std::vector<liq_color>> rgba(pictures.size(), std::vector<liq_color>(count));
-    std::map<std::uint16_t, bool> all;
-    for (std::size_t n = 0; n < pictures.size(); ++n) {
-        for (std::size_t i = 0; i < count; ++i) {
-            all[words[n][i]] = true;
-            const Rgb c = ExpandPaletteWord(words[n][i]);
-            rgba[n][i] = {c.red, c.green, c.blue, 255};
-        }
-    }
-    packed.coloursBefore = static_cast<std::uint32_t>(all.size());
-    return Quantize(rgba, width, height, dither, packed, error);
-}
-
-// Folds 64 bits at a time into a digest: pictures that differ are told apart but for a chance too
-// small to matter, and a chance meeting only makes the count lower, never refusing a store that
-// would fit. A byte at a time would take seconds over the largest pictures.
-struct Digest {
-    std::uint64_t h = 0x9E3779B97F4A7C15u;
-    void Fold(std::uint64_t v) {
-        h = (h ^ v) * 0xFF51AFD7ED558CCDu;
-        h ^= h >> 29;
-    }
-};
 
 }  // namespace
 
-void FrameDigests::Add(const Picture& p) {
-    const std::size_t count = std::size_t{p.width} * p.height;
-    const std::uint8_t* pixels = p.pixels.data();
-    const bool mapped = !p.colours.empty();
-    std::array<std::uint16_t, 256> wordOf{};
-    for (std::size_t i = 0; i < p.colours.size() && i < 256; ++i) wordOf[i] = WordOf(p.colours[i]);
-    const auto note = [&](std::uint16_t w) {
-        if (colours_.size() <= 16 && std::find(colours_.begin(), colours_.end(), w) == colours_.end()) colours_.push_back(w);
-    };
-    // Tight loops, one job each: these run over every pixel of pictures of up to 4 GiB together.
-    Digest words;
-    if (mapped) {
-        std::array<bool, 256> used{};
-        for (std::size_t i = 0; i < count; ++i) used[pixels[i]] = true;
-        for (std::size_t i = 0; i < 256; ++i) {
-            if (used[i]) note(wordOf[i]);
+const std::vector<std::uint8_t>& FrameCollector::Codes(std::size_t n) const {
+    const Held& held = frames_[n];
+    if (!held.codes.empty()) return held.codes;
+    if (shown_ != n) {
+        whole_ = frames_[held.base].codes;
+        const std::uint8_t* from = held.changed.data();
+        for (std::size_t r = 0; r < held.runs.size(); r += 2) {
+            std::copy_n(from, held.runs[r + 1], whole_.begin() + held.runs[r]);
+            from += held.runs[r + 1];
         }
-        keepIndices_ = keepIndices_ && std::none_of(used.begin() + 16, used.end(), [](bool u) { return u; });
-        std::size_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            words.Fold(std::uint64_t{wordOf[pixels[i]]} | std::uint64_t{wordOf[pixels[i + 1]]} << 16 |
-                       std::uint64_t{wordOf[pixels[i + 2]]} << 32 | std::uint64_t{wordOf[pixels[i + 3]]} << 48);
-        }
-        for (; i < count; ++i) words.Fold(wordOf[pixels[i]]);
+        shown_ = n;
+    }
+    return whole_;
+}
+
+std::uint32_t FrameCollector::Code(std::size_t n, std::size_t i) const { return GetCode(Codes(n).data(), i, bits_); }
+
+std::uint32_t FrameCollector::Place(std::vector<std::uint8_t>&& frame) {
+    const std::uint64_t digest = DigestOf(frame);
+    for (std::size_t n = 0; n < frames_.size(); ++n) {
+        if (digests_[n] == digest && Codes(n) == frame) return static_cast<std::uint32_t>(n);
+    }
+    Held held;
+    if (lastWhole_ == SIZE_MAX || !Differences(frames_[lastWhole_].codes, frame, held.runs, held.changed)) {
+        held = {};
+        held.codes = std::move(frame);
+        lastWhole_ = frames_.size();
     } else {
-        keepIndices_ = false;
-        std::vector<bool> seen(1 << 16);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t w = WordOf({pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]});
-            if (!seen[w]) seen[w] = true, note(w);
-            words.Fold(w);
-        }
+        held.base = lastWhole_;
     }
-    words_.push_back(words.h);
-
-    for (std::size_t i = 0; keepIndices_ && i < std::min<std::size_t>(16, p.colours.size()); ++i) {
-        if (known_[i] && palette_[i] != wordOf[i]) keepIndices_ = false;
-        known_[i] = true;
-        palette_[i] = wordOf[i];
-    }
-    Digest indices;
-    for (std::size_t i = 0; keepIndices_ && i < count; i += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, &pixels[i], std::min<std::size_t>(8, count - i));
-        indices.Fold(v);
-    }
-    indices_.push_back(indices.h);
+    frames_.push_back(std::move(held));
+    digests_.push_back(digest);
+    return static_cast<std::uint32_t>(frames_.size() - 1);
 }
 
-std::vector<std::uint32_t> FrameDigests::FrameOf() const {
-    // Kept indices are the frames; else up to 16 colours are numbered one to one, so pictures of
-    // different colours are different frames. More are quantized, which may make two frames one.
-    if (!keepIndices_ && colours_.size() > 16) return {};
-    const std::vector<std::uint64_t>& digests = keepIndices_ ? indices_ : words_;
-    std::vector<std::uint64_t> unique;
-    std::vector<std::uint32_t> frameOf;
-    for (const std::uint64_t d : digests) {
-        const auto same = std::find(unique.begin(), unique.end(), d);
-        frameOf.push_back(static_cast<std::uint32_t>(same - unique.begin()));
-        if (same == unique.end()) unique.push_back(d);
-    }
-    return frameOf;
-}
-
-bool PackFrames(std::vector<Picture>& pictures, bool dither, PackedFrames& packed, std::string& error) {
-    packed = {};
-    try {
-        if (KeepIndices(pictures, packed.palette)) {
-            for (Picture& p : pictures) packed.frames.push_back(std::move(p.pixels));
+template <class Change>
+void FrameCollector::Rebuild(Change&& change) {
+    std::vector<Held> held = std::move(frames_);
+    frames_.clear();
+    digests_.clear();
+    lastWhole_ = SIZE_MAX;
+    shown_ = SIZE_MAX;
+    std::vector<std::uint32_t> to(held.size());
+    std::vector<std::uint8_t> codes;
+    for (std::size_t n = 0; n < held.size(); ++n) {
+        if (!held[n].codes.empty()) {
+            codes = held[n].codes;
+            // A whole frame is the base of those after it up to the next whole one only.
+            for (std::size_t m = n; m-- > 0;) {
+                if (!held[m].codes.empty()) {
+                    held[m].codes = {};
+                    held[m].codes.shrink_to_fit();
+                    break;
+                }
+            }
         } else {
-            packed.palette = {};
-            if (!MapColours(pictures, dither, packed, error)) return false;
+            codes = held[held[n].base].codes;
+            const std::uint8_t* from = held[n].changed.data();
+            for (std::size_t r = 0; r < held[n].runs.size(); r += 2) {
+                std::copy_n(from, held[n].runs[r + 1], codes.begin() + held[n].runs[r]);
+                from += held[n].runs[r + 1];
+            }
+            held[n] = {};
         }
-        // The same picture twice is stored once: later copies name the first.
-        std::vector<std::vector<std::uint8_t>> unique;
-        for (auto& frame : packed.frames) {
-            const auto same = std::find(unique.begin(), unique.end(), frame);
-            packed.frameOf.push_back(static_cast<std::uint32_t>(same - unique.begin()));
-            if (same == unique.end()) unique.push_back(std::move(frame));
+        to[n] = Place(change(std::move(codes)));
+        codes = {};
+    }
+    for (std::uint32_t& f : frameOf_) f = to[f];
+}
+
+void FrameCollector::Widen(unsigned bits) {
+    const std::size_t count = std::size_t{width_} * height_;
+    const unsigned from = bits_;
+    bits_ = bits;
+    Rebuild([&](std::vector<std::uint8_t>&& codes) { return Recode(codes, count, from, bits); });
+}
+
+// The frames held so far keep their indices into the agreed map; from here on every code is a
+// colour, numbered as the colours first appear. Indices of one colour in two places of the map
+// make two frames one.
+void FrameCollector::ToColours() {
+    keepIndices_ = false;
+    codeOfWord_.assign(std::size_t{1} << 16, -1);
+    std::vector<std::uint64_t> shown(frames_.size());
+    for (const std::uint32_t f : frameOf_) ++shown[f];
+    const std::size_t count = std::size_t{width_} * height_;
+    std::size_t n = 0;
+    Rebuild([&](std::vector<std::uint8_t>&& codes) {
+        std::vector<std::uint8_t> frame(CodeBytes(count, bits_));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t word = palette_[GetCode(codes.data(), i, bits_)];
+            if (codeOfWord_[word] < 0) {
+                codeOfWord_[word] = static_cast<std::int32_t>(colours_.size());
+                colours_.push_back(word);
+                counts_.push_back(0);
+            }
+            counts_[codeOfWord_[word]] += shown[n];
+            PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(codeOfWord_[word]));
         }
-        packed.frames = std::move(unique);
+        ++n;
+        return frame;
+    });
+}
+
+bool FrameCollector::Add(const Picture& p, std::string& error) {
+    const std::size_t count = std::size_t{width_} * height_;
+    const bool mapped = !p.colours.empty();
+    try {
+        if (keepIndices_) {
+            bool keep = mapped && std::none_of(p.pixels.begin(), p.pixels.end(), [](std::uint8_t i) { return i > 15; });
+            for (std::size_t i = 0; keep && i < std::min<std::size_t>(16, p.colours.size()); ++i) {
+                keep = !known_[i] || palette_[i] == WordOf(p.colours[i]);
+            }
+            if (keep) {
+                for (std::size_t i = 0; i < std::min<std::size_t>(16, p.colours.size()); ++i) {
+                    known_[i] = true;
+                    palette_[i] = WordOf(p.colours[i]);
+                }
+                std::vector<std::uint8_t> frame(CodeBytes(count, 4));
+                const std::uint8_t* from = p.pixels.data();
+                for (std::size_t i = 0; i + 1 < count; i += 2) frame[i / 2] = static_cast<std::uint8_t>(from[i] | from[i + 1] << 4);
+                if (count % 2 != 0) frame.back() = from[count - 1];
+                frameOf_.push_back(Place(std::move(frame)));
+                return true;
+            }
+            ToColours();
+        }
+        std::array<std::uint16_t, 256> wordOf{};
+        for (std::size_t i = 0; i < p.colours.size() && i < 256; ++i) wordOf[i] = WordOf(p.colours[i]);
+        std::vector<std::uint8_t> frame(CodeBytes(count, bits_));
+        // Pictures hold long runs of one colour: the last one's code is kept at hand.
+        std::uint32_t lastKey = UINT32_MAX;
+        std::int32_t lastCode = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t key = mapped ? p.pixels[i]
+                                             : std::uint32_t{p.pixels[3 * i]} << 16 | std::uint32_t{p.pixels[3 * i + 1]} << 8 |
+                                                   p.pixels[3 * i + 2];
+            if (key == lastKey) {
+                ++counts_[lastCode];
+                PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(lastCode));
+                continue;
+            }
+            const std::uint16_t word = mapped ? wordOf[key] : WordOf({p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]});
+            std::int32_t code = codeOfWord_[word];
+            lastKey = key;
+            if (code < 0) {
+                code = codeOfWord_[word] = static_cast<std::int32_t>(colours_.size());
+                colours_.push_back(word);
+                counts_.push_back(0);
+                if (colours_.size() > (std::size_t{1} << bits_)) {
+                    const unsigned from = bits_, wider = bits_ == 4 ? 8 : 16;
+                    Widen(wider);
+                    frame = Recode(frame, i, from, wider);
+                    frame.resize(CodeBytes(count, wider));
+                }
+            }
+            lastCode = code;
+            ++counts_[code];
+            PutCode(frame.data(), i, bits_, static_cast<std::uint32_t>(code));
+        }
+        frameOf_.push_back(Place(std::move(frame)));
     } catch (const std::bad_alloc&) {
         error = "the frames do not fit in memory";
         return false;
@@ -227,13 +204,58 @@ bool PackFrames(std::vector<Picture>& pictures, bool dither, PackedFrames& packe
     return true;
 }
 
-bool FitsPackedFormat(const std::vector<std::vector<std::uint8_t>>& frames, std::uint32_t width,
-                      std::uint32_t height) {
-    if (width % 8 != 7) return true;
-    for (const auto& frame : frames) {
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const auto row = frame.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + width - 7);
-            if (std::any_of(row, row + 7, [](std::uint8_t p) { return p != 0; })) return false;
+bool FrameCollector::Finish(bool dither, std::string& error) {
+    if (keepIndices_) return true;
+    palette_ = {};
+    if (colours_.size() <= 16) {
+        std::copy(colours_.begin(), colours_.end(), palette_.begin());
+        return true;
+    }
+    coloursBefore_ = static_cast<std::uint32_t>(colours_.size());
+    try {
+        Quantizer quantizer;
+        if (!quantizer.Choose(colours_, counts_, dither, error)) return false;
+        const std::size_t count = std::size_t{width_} * height_;
+        std::vector<std::uint8_t> indices;
+        std::string failed;
+        Rebuild([&](std::vector<std::uint8_t>&& frame) {
+            std::vector<std::uint8_t> codes(CodeBytes(count, 4));
+            if (!failed.empty() || !quantizer.Remap(frame, bits_, width_, height_, indices, failed)) return codes;
+            for (std::size_t i = 0; i < count; ++i) PutCode(codes.data(), i, 4, indices[i] & 15);
+            return codes;
+        });
+        bits_ = 4;
+        if (!failed.empty()) return error = failed, false;
+        palette_ = quantizer.Palette();
+    } catch (const std::bad_alloc&) {
+        error = "the frames do not fit in memory";
+        return false;
+    }
+    return true;
+}
+
+void FrameCollector::Row(std::size_t n, std::uint32_t y, std::uint8_t* row) const {
+    const std::uint8_t* codes = Codes(n).data();
+    const std::size_t first = std::size_t{y} * width_;
+    if (bits_ != 4) {
+        for (std::uint32_t x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(GetCode(codes, first + x, bits_));
+        return;
+    }
+    std::uint32_t x = 0;
+    for (; x < width_ && (first + x) % 2 != 0; ++x) row[x] = static_cast<std::uint8_t>(GetCode(codes, first + x, 4));
+    for (const std::uint8_t* pair = codes + (first + x) / 2; x + 1 < width_; x += 2, ++pair) {
+        row[x] = *pair & 15, row[x + 1] = static_cast<std::uint8_t>(*pair >> 4);
+    }
+    if (x < width_) row[x] = static_cast<std::uint8_t>(GetCode(codes, first + x, 4));
+}
+
+bool FrameCollector::FitsPackedFormat() const {
+    if (width_ % 8 != 7) return true;
+    for (std::size_t n = 0; n < frames_.size(); ++n) {
+        for (std::uint32_t y = 0; y < height_; ++y) {
+            for (std::uint32_t x = width_ - 7; x < width_; ++x) {
+                if (Code(n, std::size_t{y} * width_ + x) != 0) return false;
+            }
         }
     }
     return true;

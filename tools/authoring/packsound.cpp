@@ -1,8 +1,12 @@
 #include "tools/authoring/packsound.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -52,34 +56,113 @@ std::uint16_t NearestRateCode(std::uint32_t rate) {
     return best;
 }
 
-std::vector<float> Resample(std::span<const float> in, std::uint32_t from, std::uint32_t to) {
-    if (from == to || in.empty()) return {in.begin(), in.end()};
-    const double step = double(from) / to;  // input samples per output sample
-    const auto count = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(in.size() / step)));
-    std::vector<float> out(count);
-    const std::size_t last = in.size() - 1;
-    for (std::size_t k = 0; k < count; ++k) {
-        const double start = k * step;
-        if (step <= 1) {
-            const std::size_t i = std::min(static_cast<std::size_t>(start), last);
+Resampler::Resampler(std::uint32_t from, std::uint32_t to, std::uint64_t total)
+    : step_(double(from) / to), same_(from == to), total_(total),
+      count_(same_ ? total : std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(total / step_)))) {}
+
+void Resampler::Push(std::span<const float> in, bool end, std::vector<float>& out) {
+    if (same_) {
+        out.insert(out.end(), in.begin(), in.end());
+        return;
+    }
+    held_.insert(held_.end(), in.begin(), in.end());
+    if (end) {
+        // A file that held fewer samples than it said ends where it ends.
+        total_ = base_ + held_.size();
+        count_ = std::min(count_, std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(total_ / step_))));
+    }
+    if (total_ == 0) return;
+    const std::uint64_t have = base_ + held_.size(), last = total_ - 1;
+    const auto at = [&](std::uint64_t i) { return held_[std::min(i, last) - base_]; };
+    for (; made_ < count_; ++made_) {
+        const double start = made_ * step_;
+        if (step_ <= 1) {
+            const std::uint64_t i = std::min(static_cast<std::uint64_t>(start), last);
+            if (std::min(i + 1, last) >= have) break;
             const double t = start - i;
-            out[k] = static_cast<float>(in[i] * (1 - t) + in[std::min(i + 1, last)] * t);
+            out.push_back(static_cast<float>(at(i) * (1 - t) + at(i + 1) * t));
             continue;
         }
         // Going down, each output sample is the mean of the input over its period, so that what
         // the lower rate cannot carry is mostly averaged away rather than folded back.
-        const double end = std::min(start + step, double(in.size()));
+        const double stop = std::min(start + step_, double(total_));
+        if (std::min(static_cast<std::uint64_t>(std::ceil(stop)), total_) > have) break;
         double sum = 0;
-        for (double at = start; at < end;) {
-            const std::size_t i = static_cast<std::size_t>(at);
-            const double next = std::min(double(i + 1), end);
-            sum += in[std::min(i, last)] * (next - at);
-            at = next;
+        for (double a = start; a < stop;) {
+            const std::uint64_t i = static_cast<std::uint64_t>(a);
+            const double next = std::min(double(i + 1), stop);
+            sum += at(i) * (next - a);
+            a = next;
         }
-        out[k] = static_cast<float>(end > start ? sum / (end - start) : in[last]);
+        out.push_back(static_cast<float>(stop > start ? sum / (stop - start) : at(last)));
     }
+    // What the next output sample starts at, and all after it, stays.
+    const std::uint64_t keep = std::min<std::uint64_t>(static_cast<std::uint64_t>(made_ * step_), have);
+    if (keep > base_) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(keep - base_));
+        base_ = keep;
+    }
+}
+
+std::vector<float> Resample(std::span<const float> in, std::uint32_t from, std::uint32_t to) {
+    if (from == to || in.empty()) return {in.begin(), in.end()};
+    std::vector<float> out;
+    Resampler(from, to, in.size()).Push(in, true, out);
     return out;
 }
+
+namespace {
+
+// The samples of an open sound, mixed to mono, resampled and made 8-bit a block at a time.
+bool DecodeOpened(SNDFILE* sound, const SF_INFO& info, ClipSamples& clip, const SampleSink& take, std::string& error) {
+    clip = {};
+    clip.fileRate = info.samplerate > 0 ? static_cast<std::uint32_t>(info.samplerate) : 0;
+    clip.fileChannels = info.channels > 0 ? static_cast<std::uint32_t>(info.channels) : 0;
+    if (clip.fileRate == 0 || clip.fileChannels == 0 || info.frames < 0) {
+        error = "does not decode as sound: no usable rate, channels or length";
+        return false;
+    }
+    clip.rateCode = NearestRateCode(clip.fileRate);
+    clip.rate = ClipRate(clip.rateCode);
+    constexpr sf_count_t kBlock = 1 << 16;
+    std::uint64_t made = 0, read = 0;
+    try {
+        Resampler resampler(clip.fileRate, clip.rate, static_cast<std::uint64_t>(info.frames));
+        std::vector<float> block(kBlock * std::size_t{clip.fileChannels}), mono, out;
+        std::vector<std::uint8_t> samples;
+        for (bool end = false; !end;) {
+            const sf_count_t got = sf_readf_float(sound, block.data(), kBlock);
+            end = got <= 0;
+            mono.clear();
+            for (sf_count_t f = 0; f < got; ++f) {
+                float sum = 0;
+                for (std::uint32_t c = 0; c < clip.fileChannels; ++c) sum += block[f * clip.fileChannels + c];
+                mono.push_back(sum / clip.fileChannels);
+            }
+            read += static_cast<std::uint64_t>(std::max<sf_count_t>(got, 0));
+            out.clear();
+            resampler.Push(mono, end, out);
+            samples.resize(out.size());
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                samples[i] = static_cast<std::uint8_t>(std::clamp(std::lround(out[i] * 128.0f) + 128, 0L, 255L));
+            }
+            made += samples.size();
+            if (made > (std::uint64_t{UINT32_MAX} - 1) * 2) return error = "too long for one clip", false;
+            if (!samples.empty()) take(samples, info.frames > 0 ? double(read) / double(info.frames) : 1.0);
+        }
+    } catch (const std::bad_alloc&) {
+        error = "its samples do not fit in memory";
+        return false;
+    }
+    if (const int status = sf_error(sound); status != SF_ERR_NO_ERROR) {
+        error = std::string("does not decode as sound: ") + sf_error_number(status);
+        return false;
+    }
+    if (read == 0) return error = "holds no samples", false;
+    return true;
+}
+
+}  // namespace
 
 bool DecodeSound(std::span<const std::uint8_t> bytes, ClipSamples& clip, std::string& error) {
     MemoryFile memory{bytes};
@@ -90,53 +173,39 @@ bool DecodeSound(std::span<const std::uint8_t> bytes, ClipSamples& clip, std::st
         error = std::string("does not decode as sound: ") + sf_strerror(nullptr);
         return false;
     }
-    clip = {};
-    clip.fileRate = info.samplerate > 0 ? static_cast<std::uint32_t>(info.samplerate) : 0;
-    clip.fileChannels = info.channels > 0 ? static_cast<std::uint32_t>(info.channels) : 0;
-    std::vector<float> mono;
-    bool ok = clip.fileRate > 0 && clip.fileChannels > 0;
+    std::vector<std::uint8_t> all;
+    bool ok = false;
     try {
-        std::vector<float> block(4096 * std::size_t{clip.fileChannels});
-        for (sf_count_t got; ok && (got = sf_readf_float(sound, block.data(), 4096)) > 0;) {
-            for (sf_count_t f = 0; f < got; ++f) {
-                float sum = 0;
-                for (std::uint32_t c = 0; c < clip.fileChannels; ++c) sum += block[f * clip.fileChannels + c];
-                mono.push_back(sum / clip.fileChannels);
-            }
-        }
+        ok = DecodeOpened(sound, info, clip, [&](std::span<const std::uint8_t> s, double) { all.insert(all.end(), s.begin(), s.end()); }, error);
     } catch (const std::bad_alloc&) {
-        sf_close(sound);
         error = "its samples do not fit in memory";
-        return false;
     }
-    const int status = sf_error(sound);
     sf_close(sound);
-    if (!ok || status != SF_ERR_NO_ERROR) {
-        error = ok ? std::string("does not decode as sound: ") + sf_error_number(status)
-                   : "does not decode as sound: no usable rate, channels or length";
+    clip.samples = std::move(all);
+    return ok;
+}
+
+bool DecodeSoundFile(const std::string& path, ClipSamples& clip, const SampleSink& take, std::string& error) {
+    // Opened without waiting, so that a FIFO is refused rather than waited on, as every reader does.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return error = std::string("cannot be read: ") + std::strerror(errno), false;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode), fifo = S_ISFIFO(status.st_mode);
+        close(fd);
+        return error = folder ? "is a directory, not a regular file" : fifo ? "is a FIFO, not a regular file" : "is not a regular file",
+               false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    if (sound == nullptr) {
+        error = std::string("does not decode as sound: ") + sf_strerror(nullptr);
         return false;
     }
-    if (mono.empty()) {
-        error = "holds no samples";
-        return false;
-    }
-    clip.rateCode = NearestRateCode(clip.fileRate);
-    clip.rate = ClipRate(clip.rateCode);
-    try {
-        const std::vector<float> resampled = Resample(mono, clip.fileRate, clip.rate);
-        if (resampled.size() > (std::uint64_t{UINT32_MAX} - 1) * 2) {
-            error = "too long for one clip";
-            return false;
-        }
-        clip.samples.resize(resampled.size());
-        for (std::size_t i = 0; i < resampled.size(); ++i) {
-            clip.samples[i] = static_cast<std::uint8_t>(std::clamp(std::lround(resampled[i] * 128.0f) + 128, 0L, 255L));
-        }
-    } catch (const std::bad_alloc&) {
-        error = "its samples do not fit in memory";
-        return false;
-    }
-    return true;
+    const bool ok = DecodeOpened(sound, info, clip, take, error);
+    sf_close(sound);
+    return ok;
 }
 
 }  // namespace floxa::tool

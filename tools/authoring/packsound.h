@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,7 +28,28 @@ std::uint16_t NearestRateCode(std::uint32_t rate);
 // `samples` at `from` Hz as `to` Hz.
 std::vector<float> Resample(std::span<const float> samples, std::uint32_t from, std::uint32_t to);
 
+// The same a piece at a time, for a sound of `total` samples that is never held whole: each output
+// sample is made as soon as the input it needs has come.
+class Resampler {
+public:
+    Resampler(std::uint32_t from, std::uint32_t to, std::uint64_t total);
+    // The next input samples, `end` with the last; appends what they complete to `out`.
+    void Push(std::span<const float> in, bool end, std::vector<float>& out);
+
+private:
+    double step_;
+    bool same_;
+    std::uint64_t total_, count_, made_ = 0, base_ = 0;
+    std::vector<float> held_;  // input from `base_` on that outputs still need
+};
+
 // Decodes the bytes of a sound file; false with the reason.
 bool DecodeSound(std::span<const std::uint8_t> bytes, ClipSamples& clip, std::string& error);
+
+// Decodes the sound file at `path` a piece at a time, handing on its 8-bit samples at the clip
+// rate as they are made (`clip.samples` stays empty); false with the reason. Its memory is a
+// piece's, whatever the file's length.
+using SampleSink = std::function<void(std::span<const std::uint8_t> samples, double done)>;
+bool DecodeSoundFile(const std::string& path, ClipSamples& clip, const SampleSink& take, std::string& error);
 
 }  // namespace floxa::tool

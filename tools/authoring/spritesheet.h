@@ -19,8 +19,16 @@ namespace floxa::tool {
 // "WxH", two numbers from 1 to 65535; false for anything else.
 bool ParseFrameSize(std::string_view text, std::uint32_t& width, std::uint32_t& height);
 
-// The cells of `sheet`, each `width` x `height`; false with the reason, worded for the one-line
-// error, when the sheet's sides are not whole multiples of them.
+// How many cells of `width` x `height` a sheet of `sheetWidth` x `sheetHeight` holds, told from
+// its header before a pixel is decoded; false with the reason, worded for the one-line error, when
+// the sheet's sides are not whole multiples of the cell's.
+bool CountCells(std::uint32_t sheetWidth, std::uint32_t sheetHeight, std::uint32_t width, std::uint32_t height,
+                std::uint64_t& count, std::string& error);
+
+// Cell `n` of `sheet`, counted left to right and then row under row; the sheet must hold it.
+void CutCell(const Picture& sheet, std::uint32_t width, std::uint32_t height, std::uint64_t n, Picture& cell);
+
+// Every cell of `sheet`; false with the reason as CountCells gives it.
 bool CutSheet(const Picture& sheet, std::uint32_t width, std::uint32_t height, std::vector<Picture>& frames,
               std::string& error);
 

@@ -86,9 +86,8 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
         return Fail(name, "frames of " + std::to_string(width) + " x " + std::to_string(height) +
                               " are too large for the PNG writer");
     }
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) return Fail(dir, "cannot be made: " + error.message());
+    OutputFolder folder(dir);
+    if (!folder.Make(failure)) return Fail(dir, failure);
     if (const int failed = ClearOlderFrames(dir, force)) return failed;
 
     const std::vector<Rgb> colours = PictureColours(header, file, store);
@@ -101,12 +100,13 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
         std::string reason = "does not fit in memory";
         if (png.empty() || !WriteOutputFile(path, png, reason)) return Fail(path, reason);
     }
+    folder.Keep();
     // What pack needs to make the same file again from these pictures.
     const auto sequence = file.subspan(header.sequenceOffset, header.sequenceLength);
     std::string entries;
     for (const std::uint8_t entry : sequence) entries += (entries.empty() ? "" : ",") + std::to_string(entry);
     if (Quiet()) return kOk;
-    std::printf("%u frames; to pack them again: --sequence %s --loop-start %u --wait %u\n", geometry.frameCount,
+    std::printf("%u frame%s; to pack them again: --sequence %s --loop-start %u --wait %u\n", geometry.frameCount, geometry.frameCount == 1 ? "" : "s",
                 entries.c_str(), header.loopStart, header.frameWait);
     return kOk;
 }

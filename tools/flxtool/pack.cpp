@@ -21,12 +21,15 @@ extern const std::string_view kPackUsage =
     "             [--wait N | --fps N | --delay MS] [--start-sound A.wav] [--loop-sound B.wav]\n"
     "             [--end-sound C.wav] [--format 4|8] [--dither] [-q]\n"
     "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
+    "flxtool pack -o OUT.flx SHEET.json | SPRITE.aseprite [--loop-tag T] [...]\n"
     "                             make an animation file from PNG frames (or one animated GIF,\n"
-    "                             or a sprite sheet of W x H frames) and sound files;\n"
-    "                             OUT (-o or --output) ends in .flx and is no input, nor a file\n"
-    "                             of another kind; a frame stays N x 17 ms (--wait, default 10),\n"
-    "                             or the nearest to N a second or MS each (a GIF's own delays\n"
-    "                             where none is given); -q says nothing but errors\n";
+    "                             a sprite sheet of W x H frames, an editor's exported data and\n"
+    "                             sheet, or an Aseprite file, its tag T or \"loop\" the looping\n"
+    "                             part) and sound files; OUT (-o or --output) ends in .flx and\n"
+    "                             is no input, nor a file of another kind; a frame stays N x 17 ms\n"
+    "                             (--wait, default 10), or the nearest to N a second or MS each\n"
+    "                             (the pictures' own times where none is given); -q says\n"
+    "                             nothing but errors\n";
 
 namespace {
 
@@ -99,6 +102,8 @@ int Pack(Invocation& invocation) {
          }, "the delay is a whole number of milliseconds from 0 to 1114095"},
         {"--sheet", true, [&](std::string_view size) { return ParseFrameSize(size, options.sheetWidth, options.sheetHeight); },
          "a sheet's frames are WxH, each side a whole number above 0, such as 16x16"},
+        {"--loop-tag", true, [&](std::string_view name) { options.loopTag = name; return !name.empty(); },
+         "names one of the sprite sheet data's tags"},
         {"--format", true, [&](std::string_view n) {
              return ParseNumber(n, 8, options.format) && (options.format == 4 || options.format == 8);
          }, "the format is 4 or 8"},

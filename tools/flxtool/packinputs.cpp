@@ -2,11 +2,16 @@
 #include "tools/flxtool/pack.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "anim/frames.h"
 #include "tools/authoring/gifread.h"
+#include "tools/authoring/aseprite.h"
+#include "tools/authoring/sheetdata.h"
 #include "tools/authoring/spritesheet.h"
+#include "tools/authoring/timing.h"
+#include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
@@ -22,39 +27,56 @@ bool StartsAsGif(const std::string& path) {
     return in && IsGif(start);
 }
 
-std::string Ms(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
+// A sprite editor's file or its exported data, by their names' endings.
+bool FromEditor(const std::string& name) {
+    return EndsWithIgnoringCase(name, ".json") || EndsWithIgnoringCase(name, ".aseprite") ||
+           EndsWithIgnoringCase(name, ".ase");
+}
 
-// A GIF's pace and loop where the command line leaves them: the most common delay as the wait,
-// and a GIF that stops after its last round holds its last picture, as a viewer leaves it.
-void TakeGifTiming(const std::string& name, const GifPictures& gif, PackOptions& options,
-                   std::vector<std::string>& notes) {
-    const auto count = static_cast<std::uint32_t>(gif.pictures.size());
-    if (!options.waitGiven) {
-        const GifPace pace = PaceOf(gif.delays);
-        options.wait = pace.wait;
-        if (pace.shortestMs != pace.longestMs) {
-            notes.push_back(name + ": delays from " + Ms(pace.shortestMs) + " to " + Ms(pace.longestMs) +
-                            " differ; wait " + std::to_string(pace.wait) + " (" + Ms(17 * pace.wait) +
-                            ") from the most common, " + Ms(pace.commonMs));
-        }
+
+
+// A sheet's cells, counted from its header before anything is decoded, and only those that the
+// sequence names cut out of it: the sequence is then in the order the cells were taken.
+Outcome ReadSheet(const std::string& path, std::span<const std::uint8_t> bytes, PackOptions& options,
+                  std::optional<FrameCollector>& frames, std::vector<std::string>& notes) {
+    PngHeader header;
+    std::string error;
+    std::uint64_t count = 0;
+    if (!ReadPngHeader(bytes, header, error) ||
+        !CountCells(header.width, header.height, options.sheetWidth, options.sheetHeight, count, error)) {
+        return Failure{path, error};
     }
-    if (!options.sequence.empty()) return;
-    const std::uint64_t plays = gif.repeats ? (*gif.repeats == 0 ? 0 : *gif.repeats + std::uint64_t{1}) : 1;
-    const bool holds = plays != 0 && plays * count <= 65535;
-    for (std::uint64_t round = 0; round < (holds ? plays : 1); ++round) {
+    const std::string cells = std::to_string(count) + (count == 1 ? " frame of " : " frames of ") + std::to_string(options.sheetWidth) + " x " +
+                              std::to_string(options.sheetHeight);
+    if (options.sequence.empty()) {
+        if (count > kMostEntries) {
+            return Failure{path, "holds " + cells + ", more than the " + std::to_string(kMostEntries) +
+                                     " a sequence holds; give --sequence to choose among them"};
+        }
         for (std::uint32_t n = 0; n < count; ++n) options.sequence.push_back(n);
     }
-    if (holds && !options.loopStartGiven) {
-        options.loopStart = static_cast<std::uint32_t>(options.sequence.size() - 1);
-        notes.push_back(name + ": plays " + (plays == 1 ? "once" : std::to_string(plays) + " times") +
-                        ", then the animation stays on its last picture");
-    } else if (plays != 0) {
-        notes.push_back(name + ": plays " + std::to_string(plays) + " times, more than a sequence holds; the animation loops for ever");
+    std::vector<std::uint32_t> named = options.sequence;
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    if (named.back() >= count) {
+        return Failure{"--sequence", "entry " + std::to_string(named.back()) + " names no frame (" + std::to_string(count) +
+                                         " given, numbered from 0)"};
     }
+    Picture whole, cell;
+    if (!DecodePng(bytes, whole, error)) return Failure{path, error};
+    for (const std::uint32_t n : named) {
+        CutCell(whole, options.sheetWidth, options.sheetHeight, n, cell);
+        if (const Outcome failed = TakePicture(options, cell, frames)) return failed;
+    }
+    for (std::uint32_t& entry : options.sequence) {
+        entry = static_cast<std::uint32_t>(std::lower_bound(named.begin(), named.end(), entry) - named.begin());
+    }
+    notes.push_back(path + ": " + cells + ", " + std::to_string(header.width / options.sheetWidth) + " to a row");
+    return std::nullopt;
 }
 
 // When the input is one GIF or a sheet, its pictures; `imported` stays false for PNG frames.
-Outcome ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes,
+Outcome ReadImport(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes,
                    bool& imported) {
     imported = false;
     const bool sheet = options.sheetWidth != 0;
@@ -67,7 +89,11 @@ Outcome ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::ve
                 return Failure{path, "is a GIF; pack takes one GIF alone, in place of PNG frames"};
             }
         }
-        if (!any) return std::nullopt;
+        const bool data = options.frames.size() == 1 && FromEditor(options.frames.front());
+        if (!any && !data) {
+            if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with an Aseprite file or a sprite sheet's data, SHEET.json"};
+            return std::nullopt;
+        }
     } else if (options.frames.size() != 1) {
         return Failure{"--sheet", "takes one picture, the sheet; " + std::to_string(options.frames.size()) + " given"};
     }
@@ -75,26 +101,32 @@ Outcome ReadImport(PackOptions& options, std::vector<Picture>& pictures, std::ve
     FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(path, bytes, error)) return Failure{path, error};
-    if (!sheet) {
-        GifPictures gif;
-        if (!ReadGif(bytes, gif, error)) return Failure{path, error};
-        TakeGifTiming(path, gif, options, notes);  // and the sequence: the frames count pictures, not files
-        pictures = std::move(gif.pictures);
-        imported = true;
-        return std::nullopt;
-    }
-    PngHeader header;
-    Picture whole;
-    if (!ReadPngHeader(bytes, header, error) || !DecodePng(bytes, whole, error)) return Failure{path, error};
-    bytes = {};
-    if (!CutSheet(whole, options.sheetWidth, options.sheetHeight, pictures, error)) return Failure{path, error};
-    if (options.sequence.empty()) {
-        for (std::uint32_t n = 0; n < pictures.size(); ++n) options.sequence.push_back(n);
-    }
-    notes.push_back(path + ": " + std::to_string(pictures.size()) + " frames of " + std::to_string(options.sheetWidth) +
-                    " x " + std::to_string(options.sheetHeight) + ", " + std::to_string(whole.width / options.sheetWidth) +
-                    " to a row");
     imported = true;
+    options.sequenceFrom = options.sequence.empty() ? path : "";
+    if (sheet) {
+        if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with an Aseprite file or a sprite sheet's data, SHEET.json"};
+        return ReadSheet(path, bytes, options, frames, notes);
+    }
+    if (!IsGif(bytes)) {
+        if (!LooksLikeJson(bytes) && !IsAseprite(bytes)) {
+            return Failure{path, "is neither a GIF, nor an Aseprite file, nor a sprite sheet's data (JSON)"};
+        }
+        return ReadEditorExport(path, bytes, options, frames, notes);
+    }
+    if (!options.loopTag.empty()) return Failure{"--loop-tag", "goes with an Aseprite file or a sprite sheet's data, SHEET.json"};
+    GifPictures gif;
+    Outcome stopped;
+    const bool read = ReadGif(bytes, gif, [&](const Picture& picture, std::string&) {
+        stopped = TakePicture(options, picture, frames);
+        return !stopped;
+    }, error);
+    if (stopped) return stopped;
+    if (!read) return Failure{path, error};
+    // The sequence too: its entries count pictures, not files.
+    std::vector<std::uint32_t> delaysMs;
+    for (const std::uint32_t d : gif.delays) delaysMs.push_back(10 * d);
+    const std::uint64_t plays = gif.repeats ? (*gif.repeats == 0 ? 0 : *gif.repeats + std::uint64_t{1}) : 1;
+    TakeTiming(path, delaysMs, plays, options, notes);
     return std::nullopt;
 }
 
@@ -117,9 +149,6 @@ Outcome ReadPictureHeaders(const PackOptions& options, PngHeader& size) {
     return std::nullopt;
 }
 
-std::uint64_t FrameBytes(const PngHeader& size) {
-    return std::uint64_t{size.height} * RowStride(static_cast<std::uint16_t>(size.width));
-}
 
 // The stored frame count: one more than the largest frame the sequence names, at least 2.
 std::uint32_t StoredCount(const PackOptions& options, const std::vector<std::uint32_t>& frameOf) {
@@ -138,7 +167,7 @@ std::uint32_t StoredCount(const PackOptions& options, const std::vector<std::uin
 // might fit are decoded one at a time and only told apart, so that what cannot be stored costs
 // the memory of one picture.
 Outcome StoreCanFit(const PackOptions& options, const PngHeader& size) {
-    const std::uint64_t frame = FrameBytes(size);
+    const std::uint64_t frame = FrameBytes(size.width, size.height);
     if (2 * frame > UINT32_MAX) return Failure{options.out, StoreTooLarge(2 * frame)};
     std::vector<std::uint32_t> most(options.frames.size());
     for (std::uint32_t n = 0; n < most.size(); ++n) most[n] = n;
@@ -158,33 +187,50 @@ Outcome StoreCanFit(const PackOptions& options, const PngHeader& size) {
     return std::nullopt;
 }
 
-Outcome ReadPictures(const PackOptions& options, std::vector<Picture>& pictures) {
+Outcome ReadPictures(const PackOptions& options, std::optional<FrameCollector>& frames) {
     Progress progress("reading the frames", options.frames.size());
-    for (const std::string& path : options.frames) {
-        progress.Show(pictures.size());
+    for (std::size_t n = 0; n < options.frames.size(); ++n) {
+        progress.Show(n);
+        const std::string& path = options.frames[n];
         FileBytes bytes;
         std::string error;
         Picture picture;
         if (!ReadWholeFile(path, bytes, error) || !DecodePng(bytes, picture, error)) return Failure{path, error};
-        pictures.push_back(std::move(picture));
+        bytes = {};
+        if (const Outcome failed = TakePicture(options, picture, frames)) return failed;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
+
+std::uint64_t FrameBytes(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t{height} * RowStride(static_cast<std::uint16_t>(width));
+}
+
+
+Outcome TakePicture(const PackOptions& options, const Picture& picture, std::optional<FrameCollector>& frames) {
+    if (!frames) frames.emplace(picture.width, picture.height);
+    std::string error;
+    if (!frames->Add(picture, error)) return Failure{options.out, error};
+    const std::uint64_t store = std::max<std::uint64_t>(2, frames->Different()) * FrameBytes(picture.width, picture.height);
+    if (store > UINT32_MAX) return Failure{options.out, StoreTooLarge(store)};
+    return std::nullopt;
+}
+
 std::string StoreTooLarge(std::uint64_t bytes) {
     return "a frame store of " + std::to_string(bytes) + " bytes passes the 4 GiB the programs take";
 }
 
-Outcome ReadInputs(PackOptions& options, std::vector<Picture>& pictures, std::vector<std::string>& notes) {
+Outcome ReadInputs(PackOptions& options, std::optional<FrameCollector>& frames, std::vector<std::string>& notes) {
     bool imported = false;
-    if (const Outcome failed = ReadImport(options, pictures, notes, imported)) return failed;
+    if (const Outcome failed = ReadImport(options, frames, notes, imported)) return failed;
     if (imported) return std::nullopt;
     PngHeader picture;
     if (const Outcome failed = ReadPictureHeaders(options, picture)) return failed;
     if (const Outcome failed = StoreCanFit(options, picture)) return failed;
-    return ReadPictures(options, pictures);
+    return ReadPictures(options, frames);
 }
 
 }  // namespace floxa::tool

@@ -17,6 +17,7 @@
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
 #include "tools/io/framestore.h"
+#include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 #include "tools/io/readfile.h"
 
@@ -55,9 +56,9 @@ struct SoundOptions {
 int Decode(const std::string& name, std::span<const std::uint8_t> file, const SoundOptions& options) {
     const auto header = ParseAnimationHeader(file);
     if (!header) return Fail(name, RefusalReason(file));
-    std::error_code error;
-    std::filesystem::create_directories(options.out, error);
-    if (error) return Fail(options.out, "cannot be made: " + error.message());
+    OutputFolder folder(options.out);
+    std::string made;
+    if (!folder.Make(made)) return Fail(options.out, made);
 
     std::array<std::string, 3> paths;
     for (const Clip clip : {kStartClip, kLoopClip, kEndClip}) {
@@ -71,6 +72,7 @@ int Decode(const std::string& name, std::span<const std::uint8_t> file, const So
 
     if (header->startClip.length == 0) {
         if (!Quiet()) std::puts("no start clip: the programs stay silent throughout, so no clip is written");
+        folder.Keep();
         return kOk;
     }
     const SoundClip* clips[3] = {&header->startClip, &header->loopClip, &header->endClip};
@@ -87,6 +89,7 @@ int Decode(const std::string& name, std::span<const std::uint8_t> file, const So
         std::printf("%s: clipRate %u deviceRate %u bytes %u\n", kClipNames[clip], ClipRate(clips[clip]->rateCode),
                     device.voiceRate[clip], device.pcmLength[clip]);
     }
+    folder.Keep();
     return kOk;
 }
 

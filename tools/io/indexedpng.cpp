@@ -1,5 +1,6 @@
 #include "tools/io/indexedpng.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -43,7 +44,8 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[4], std::span<const s
 }  // namespace
 
 std::vector<std::uint8_t> EncodeIndexedPng(std::uint32_t width, std::uint32_t height,
-                                           std::span<const Rgb> colours, std::span<const std::uint8_t> pixels) {
+                                           std::span<const Rgb> colours, std::span<const std::uint8_t> pixels,
+                                           std::span<const std::uint8_t> alphas) {
     std::vector<std::uint8_t> header;
     AppendBe32(header, width);
     AppendBe32(header, height);
@@ -65,6 +67,7 @@ std::vector<std::uint8_t> EncodeIndexedPng(std::uint32_t width, std::uint32_t he
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Chunk(out, "IHDR", header);
     Chunk(out, "PLTE", palette);
+    if (!alphas.empty()) Chunk(out, "tRNS", alphas.first(std::min(alphas.size(), colours.size())));
     Chunk(out, "IDAT", std::span<const std::uint8_t>(packed, static_cast<std::size_t>(packedSize)));
     STBIW_FREE(packed);
     Chunk(out, "IEND", {});

@@ -16,8 +16,11 @@
 
 namespace floxa::tool {
 
-// The whole PNG file, or an empty vector when the compressor could not get its memory.
+// The whole PNG file, or an empty vector when the compressor could not get its memory. `alphas`,
+// when given, holds the opacity of the first colours (0 see-through, 255 opaque; those after it
+// are opaque), as an icon's transparent pixels need; at most one a colour.
 std::vector<std::uint8_t> EncodeIndexedPng(std::uint32_t width, std::uint32_t height,
-                                           std::span<const Rgb> colours, std::span<const std::uint8_t> pixels);
+                                           std::span<const Rgb> colours, std::span<const std::uint8_t> pixels,
+                                           std::span<const std::uint8_t> alphas = {});
 
 }  // namespace floxa::tool

@@ -154,6 +154,17 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& err
     return false;
 }
 
+// A file that is replaced keeps its mode: a private one stays private. A link at the name is
+// replaced by a file of the user's umask, as the link's target is not what is written.
+void KeepPermissions(const std::string& path, const std::string& temporary) {
+#if !defined(_WIN32)
+    struct stat old {};
+    if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) chmod(temporary.c_str(), old.st_mode & 0777);
+#else
+    (void)path, (void)temporary;
+#endif
+}
+
 }  // namespace
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
@@ -192,6 +203,7 @@ bool OutputFile::Write(std::span<const std::uint8_t> bytes, std::string& error) 
 }
 
 bool OutputFile::Commit(std::string& error) {
+    KeepPermissions(path_, temporary_);
     if (fd_ >= 0 && CloseFile(std::exchange(fd_, -1)) != 0) {
         error = Reason(errno);
         Discard();
@@ -240,7 +252,29 @@ std::string TemporaryFolder::Name(const std::string& leaf) {
 }
 
 bool TemporaryFolder::Commit(const std::string& leaf, std::string& error) {
-    return RenameOver((std::filesystem::path(folder_) / leaf).string(), path_, error);
+    const std::string made = (std::filesystem::path(folder_) / leaf).string();
+    KeepPermissions(path_, made);
+    return RenameOver(made, path_, error);
+}
+
+OutputFolder::~OutputFolder() {
+    if (kept_) return;
+    // Only what is empty goes: std::filesystem::remove takes no folder that holds anything.
+    std::error_code ignored;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) std::filesystem::remove(*it, ignored);
+}
+
+bool OutputFolder::Make(std::string& error) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code code;
+    for (std::filesystem::path p = path_; !p.empty() && !std::filesystem::exists(p, code); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    std::filesystem::create_directories(path_, code);
+    if (code) return error = "cannot be made: " + code.message(), false;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) made_.push_back(it->string());
+    return true;
 }
 
 void StopChildOnSignal(long pid) { childToStop.store(pid); }

@@ -1,6 +1,7 @@
 // Output that appears under its own name only once it is whole: written under a temporary name
 // in the same directory (so that the rename stays on one file system), then renamed over the
-// target. A failure removes the temporary file and leaves any earlier file of that name alone.
+// target, which keeps the permissions an earlier file of that name had. A failure removes the
+// temporary file and leaves any earlier file of that name alone.
 //
 // Limits: the temporary is made as mkstemp makes one (exclusively, a name no one can guess in
 // advance, never through a link), so nothing planted beside the output is written through; the
@@ -70,6 +71,27 @@ private:
     std::string path_, folder_;
     int slot_ = -1;
     std::vector<std::pair<std::string, int>> names_;
+};
+
+// A folder a command writes its outputs in, made with the folders above it that were missing; a
+// run that fails removes those of them that it left empty, so that a failure on a full disk leaves
+// no empty folder behind. What was written whole stays, as a command that stops part of the way
+// leaves the outputs it finished.
+class OutputFolder {
+public:
+    explicit OutputFolder(std::string path) : path_(std::move(path)) {}
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // false with the reason, worded for the one-line error.
+    bool Make(std::string& error);
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    std::vector<std::string> made_;  // the folders made, the deepest last
+    bool kept_ = false;
 };
 
 // A child process to end (SIGKILL, then reaped) before the temporaries are removed on a signal;

@@ -93,13 +93,25 @@ ffmpeg -v error -f lavfi -i "sine=frequency=330:duration=$loopseconds" -ar 44100
 ffmpeg -v error -f lavfi -i sine=frequency=660:duration=1 -ar 44100 "$art/end.wav"
 pack="$tool pack -q -o $work/art.flx $art/frame*.png --wait 2 --start-sound $art/start.wav --loop-sound $art/loop.wav --end-sound $art/end.wav"
 $pack
+# A flxtool built without the pages' WebAssembly module writes no page.
+page=()
+if "$tool" export "$native/demo/demo.flx" --html "$work/demo.html" -q; then
+  page=("$tool export $work/art.flx --html $work/art.html -q")
+fi
 hyperfine --warmup "$warmup" --runs "$runs" \
   "ffmpeg -v error -y -framerate 25 -i $art/frame%03d.png $work/ffmpeg.gif" \
   "$pack" \
   "$tool export $work/art.flx --gif $work/art.gif -q" \
   "$tool export $work/art.flx --video $work/art.mp4 --seconds $loopseconds -q" \
-  "$tool export $work/art.flx --html $work/art.html -q" \
+  "${page[@]}" \
   "$tool sheet $work/art.flx $work/art-sheet.png"
+# The pages beside their files: the demo's is to stay within 100 KB, the core's module inside it.
+if [ ${#page[@]} -gt 0 ]; then
+  for pair in "$work/demo.html:$native/demo/demo.flx" "$work/art.html:$work/art.flx"; do
+    printf '%-9s %8d bytes for a .flx of %d\n' "$(basename "${pair%%:*}")" "$(stat -c %s "${pair%%:*}")" \
+      "$(stat -c %s "${pair#*:}")"
+  done
+fi
 # The GIF's size beside what gifsicle -O3 makes of it (the best-known optimiser, and slower) and
 # ffmpeg's default and palettegen GIFs of the same frames.
 ffmpeg -v error -y -framerate 25 -i "$art/frame%03d.png" \

@@ -15,6 +15,8 @@ packages=(
   # which wine32 merely recommends.
   libxinerama1:i386
   xvfb x11-utils x11-apps xdotool imagemagick
+  # A window manager on the Xvfb, for the player's tests under one.
+  openbox
   pulseaudio pulseaudio-utils libpulse0:i386 sox python3-numpy python3-xlib
   # The benchmarks decode speech that espeak-ng says, through our encoder.
   espeak-ng
@@ -24,15 +26,27 @@ packages=(
   fonts-wine locales
   hyperfine python3 time
   pkg-config libpng-dev libimagequant-dev libsndfile1-dev libgif-dev ffmpeg
+  # The data of sprite sheets that Aseprite and its kin export, which pack reads.
+  nlohmann-json3-dev
   # The exported GIFs are held to the size gifsicle -O3 makes of them.
   gifsicle
-  # The exported videos and GIFs are checked as two browsers show them.
+  # The exported videos and GIFs are checked as two browsers show them, and the pages played in
+  # both.
   chromium firefox-esr
+  # The core as the pages' WebAssembly module; node runs the core's tests on it.
+  emscripten nodejs
   # flxtool play and the XScreenSaver hack on Linux: SDL2 for the window and the sound, Xlib with
   # Xinerama for the hack's window and monitors, and the real XScreenSaver to test the hack in.
   libsdl2-dev libx11-dev libxinerama-dev xscreensaver
   # flxtool's manual page is read as man shows it.
   man-db groff-base
+  # The Debian package: made with dpkg-dev's tools, checked by lintian, and used as a desktop uses
+  # it: the MIME database and .desktop files (with xdg-mime's two readers, File::MimeInfo and gio),
+  # and xscreensaver-settings read through the accessibility bus in a D-Bus session of its own.
+  dpkg-dev lintian desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+  hicolor-icon-theme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
+  # The file managers' launchers are tried on a display with a window manager, as desktops have.
+  openbox
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

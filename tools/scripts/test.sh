@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds all three configurations and runs every test:
-# the native suite, the same suite under ASan/UBSan with a bounded fuzz run, and the Windows
-# programs' tests under Wine.
+# Sets up what is missing, builds all four configurations and runs every test: the core's tests on
+# its WebAssembly module under node, the native suite, the same suite under ASan/UBSan with a
+# bounded fuzz run, and the Windows programs' tests under Wine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here"
@@ -27,7 +27,11 @@ if grep -q 'CMAKE_CXX_COMPILER:.*-posix' build/windows/CMakeCache.txt 2>/dev/nul
 fi
 jobs=$(nproc)
 status=0
-for preset in native sanitize windows; do
+# The core's WebAssembly module first: the native and sanitize builds of flxtool carry it in the
+# pages they write, and find it in build/wasm when they are configured. Emscripten's JavaScript
+# optimizer looks for Debian's node modules, which a node of another origin does not know of.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+for preset in wasm native sanitize windows; do
   # flxtool is built in tools/flxtool/ now, where an older tree holds the program of that name.
   if [ -f "build/$preset/tools/flxtool" ]; then rm -f "build/$preset/tools/flxtool"; fi
   cmake --preset "$preset"
