@@ -4,6 +4,8 @@
 // texts live in its resource template.
 #pragma once
 
+#include "floxa/version.h"
+
 namespace floxa::ui {
 
 // The player's system-menu items.

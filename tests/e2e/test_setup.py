@@ -1,9 +1,14 @@
 """FLOXA-setup.exe as an administrator's silent deployment and as one user's install, each in a fresh
-copy of the tests' Wine prefix: what it puts in place, a .flx opened through the association in the
-player's window on the X display, the saver run from where the control panel looks, and what the
-uninstaller leaves behind, compared file by file and key by key with the prefix before."""
+copy of the tests' Wine prefix, over the saver's settings as users have them (none, the player's
+alone, their own, a name whose file is gone) and into a folder that the code page cannot write:
+what it puts in place, the real FLOXA.INI read back, a .flx opened through the association in the
+player's window on the X display, the saver run from where the control panel looks and showing
+the demo at once, the language its windows speak, and what the uninstaller leaves behind, compared
+file by file and key by key with the prefix before."""
 
+import math
 import os
+import struct
 import shutil
 import subprocess
 import tempfile
@@ -58,15 +63,14 @@ def windows_path(prefix, path):
 class Prefix:
     """A fresh copy of the tests' prefix, removed with its wineserver when done."""
 
-    def __init__(self):
-        base = os.environ["WINEPREFIX"]
+    def __init__(self, base, locale):
         self.dir = tempfile.mkdtemp(prefix="floxa-setup-", dir=os.path.dirname(base))
         self.path = os.path.join(self.dir, "prefix")
         copied = subprocess.run(["bash", "-c", 'source "$0"; floxa_copy_prefix "$1" "$2"',
                                  os.path.join(os.path.dirname(TOOLS.wine_run), "prefixcopy.sh"), base, self.path],
                                 capture_output=True, text=True, timeout=300)
         assert copied.returncode == 0, copied.stderr
-        self.env = dict(os.environ, WINEPREFIX=self.path, WINEDLLOVERRIDES=OVERRIDES)
+        self.env = dict(os.environ, WINEPREFIX=self.path, WINEDLLOVERRIDES=OVERRIDES, LC_ALL=locale)
 
     def run(self, *args, timeout=120):
         done = subprocess.run([TOOLS.wine_run, *args], env=self.env, stdout=subprocess.DEVNULL,
@@ -101,26 +105,140 @@ class Prefix:
 
 
 def reg_text(path):
-    """A path as a .reg file writes it inside a string."""
-    return '"' + path.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    """A path as a .reg file writes it inside a string (Wine writes what is past ASCII as \\x escapes)."""
+    escaped = path.replace("\\", "\\\\").replace('"', '\\"')
+    return '"' + "".join(c if ord(c) < 0x80 else "\\x%04x" % ord(c) for c in escaped) + '"'
+
+
+def read_settings(path, codepage):
+    """FLOXA.INI as {section: {key: value}}, read as the profile functions read it; None without one."""
+    if not os.path.exists(path):
+        return None
+    sections, section = {}, None
+    with open(path, "rb") as f:
+        for line in f.read().decode(codepage).splitlines():
+            line = line.strip()
+            if line.startswith("["):
+                section = sections.setdefault(line[1:line.index("]")], {})
+            elif "=" in line and section is not None:
+                key, _, value = line.partition("=")
+                section[key.strip()] = value.strip()
+    return sections
+
+
+def shortcut_parts(path):
+    """(working folder, arguments) of a .lnk file, read from its string data."""
+    with open(path, "rb") as f:
+        data = f.read()
+    flags = struct.unpack_from("<I", data, 20)[0]
+    at = 76
+    if flags & 0x01:  # an item id list
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    if flags & 0x02:  # link info
+        at += struct.unpack_from("<I", data, at)[0]
+    unicode = flags & 0x80
+    strings = {}
+    for bit, name in ((0x04, "name"), (0x08, "relative"), (0x10, "folder"), (0x20, "arguments"), (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            size = count * (2 if unicode else 1)
+            # Wine counts the string's NUL in; Windows does not.
+            strings[name] = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "cp1252").rstrip("\0") or None
+            at += 2 + size
+    return strings.get("folder"), strings.get("arguments")
+
+
+class Screen(e2e.Screen):
+    def wait_for_frame(self, title, frames, seconds):
+        """True once the window with this title shows one of `frames`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            geometry = self.window(title)
+            if geometry:
+                x, y, w, h = geometry
+                shown = self.pixels(x, y, w, h)
+                if any(shown.shape == f.shape and np.array_equal(shown, f) for f in frames):
+                    return True
+            time.sleep(0.05)
+        return False
+
+    def wait_for_titled(self, start, seconds):
+        """The full title (as UTF-8 _NET_WM_NAME) of a mapped top-level window whose title begins
+        with `start`, and the window, or (None, None) when none came within `seconds`."""
+        utf8_name = self.display.intern_atom("_NET_WM_NAME")
+        utf8 = self.display.intern_atom("UTF8_STRING")
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            for w in self.root.query_tree().children:
+                try:
+                    prop = w.get_full_property(utf8_name, utf8)
+                    title = prop.value.decode("utf-8") if prop else ""
+                    if title.startswith(start) and w.get_attributes().map_state == self._X.IsViewable:
+                        return title, w
+                except Exception:  # a window that went away while we looked
+                    continue
+            time.sleep(0.1)
+        return None, None
+
+    def close_window(self, w):
+        from Xlib import protocol
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
+                                                  data=(32, [delete, self._X.CurrentTime, 0, 0, 0])))
+        self.display.flush()
+
+
+def connect_screen():
+    """One connection for a whole class: Xvfb starts afresh when its last client leaves, and
+    refuses whoever connects meanwhile."""
+    for attempt in range(50):
+        try:
+            return Screen()
+        except Exception:  # caught mid-reset by the previous test's last client leaving
+            if attempt == 49:
+                raise
+            time.sleep(0.1)
 
 
 class Installed:
+    """One silent install, in a prefix of its own, that the test steps of a class share in order:
+    what it put in place, the saver's settings it leaves, the saver's first run, the uninstall."""
     maxDiff = None
-    """One install, in a prefix of its own, that the test steps of a class share in order."""
 
     SWITCHES = ()
     INSTDIR = ""
     SAVER_DIR = ""
     ROOT = ""  # where the association and the uninstall entry go
+    START_MENU = ""
+    LOCALE = "C.UTF-8"  # a Western interface language and code page 1252
+    CODEPAGE = "cp1252"
+    BASE_PREFIX = None  # the tests' prefix unless named (a tools/scripts script that makes one)
+    SETTINGS_BEFORE = None  # FLOXA.INI as the user has it before setup runs, or None for none
+    INSTALLS = 1  # how many times setup runs, one after the other
+    SETUP_TITLE = "FLOXA for Win32 Setup"
+    UNINSTALL_TITLE = "FLOXA for Win32 Uninstall"
 
     @classmethod
     def setUpClass(cls):
-        cls.prefix = Prefix()
+        base = TOOLS.prefix(cls.BASE_PREFIX) if cls.BASE_PREFIX else os.environ["WINEPREFIX"]
+        cls.prefix = Prefix(base, cls.LOCALE)
+        cls.screen = connect_screen()
+        cls.addClassCleanup(cls.screen.display.close)
+        users = os.path.join(cls.prefix.path, "drive_c", "users")
+        cls.user, = [u for u in os.listdir(users) if u != "Public"]  # the name Wine gives the Unix user
+        for name in ("INSTDIR", "SAVER_DIR", "START_MENU"):
+            setattr(cls, name, getattr(cls, name).format(user=cls.user))
+        cls.SAVER_DIR = cls.SAVER_DIR or cls.INSTDIR
+        if cls.SETTINGS_BEFORE is not None:
+            with open(windows_path(cls.prefix.path, SETTINGS), "wb") as f:
+                f.write(cls.SETTINGS_BEFORE)
         cls.prepare()
+        cls.settings_before = cls.settings()
         cls.files_before = cls.prefix.files()
         cls.registry_before = cls.prefix.registry()
-        cls.install = cls.prefix.run(SETUP, "/S", *cls.SWITCHES)
+        for _ in range(cls.INSTALLS):
+            cls.install = cls.prefix.run(SETUP, "/S", *cls.SWITCHES)
 
     @classmethod
     def prepare(cls):
@@ -130,14 +248,28 @@ class Installed:
     def tearDownClass(cls):
         cls.prefix.remove()
 
+    @classmethod
+    def settings(cls):
+        return read_settings(windows_path(cls.prefix.path, SETTINGS), cls.CODEPAGE)
+
     def local(self, path):
         return windows_path(self.prefix.path, path)
 
-    def check_installed(self):
+    def expected_settings(self):
+        """FLOXA.INI after setup: what was there, with the demo's name wherever no file was named."""
+        settings = {s: dict(keys) for s, keys in (self.settings_before or {}).items()}
+        saver = settings.setdefault("ScreenSaver", {})
+        name = saver.get("FILENAME", "")
+        if not (name and os.path.isfile(self.local(name))):
+            saver["FILENAME"] = self.INSTDIR + "\\demo.flx"
+        return settings
+
+    def test_1_installs_every_file_and_key(self):
         self.assertEqual(self.install.returncode, 0, self.install.stderr)
         for name in ("flxwin.exe", "flxtool.exe", "demo.flx", "README.txt", "uninstall.exe"):
             self.assertTrue(os.path.isfile(self.local(self.INSTDIR + "\\" + name)), name)
-        for name in ("FLXSCRS.SCR", "flxscr31.exe"):
+        saver_files = ("FLXSCRS.SCR", "flxscr31.exe")
+        for name in saver_files:
             self.assertTrue(os.path.isfile(self.local(self.SAVER_DIR + "\\" + name)), name)
         with open(self.local(self.INSTDIR + "\\demo.flx"), "rb") as got, open(DEMO, "rb") as built:
             self.assertEqual(got.read(), built.read())
@@ -149,15 +281,52 @@ class Installed:
                          reg_text('"' + self.INSTDIR + '\\flxwin.exe",0'))
         uninstall = self.ROOT + "\\software\\microsoft\\windows\\currentversion\\uninstall\\FLOXA"
         self.assertEqual(self.prefix.value(uninstall, '"DisplayName"'), '"FLOXA for Win32"')
+        self.assertEqual(self.prefix.value(uninstall, '"Publisher"'), '"The FLOXA developers"')
         self.assertEqual(self.prefix.value(uninstall, '"UninstallString"'),
                          reg_text('"' + self.INSTDIR + '\\uninstall.exe"'))
         self.assertEqual(self.prefix.value(uninstall, '"DisplayIcon"'),
                          reg_text('"' + self.INSTDIR + '\\flxwin.exe",0'))
+        # Apps & features shows the kilobytes of every file setup put in place, the saver's too.
+        folder = self.local(self.INSTDIR)
+        size = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
+        if self.SAVER_DIR != self.INSTDIR:
+            size += sum(os.path.getsize(self.local(self.SAVER_DIR + "\\" + n)) for n in saver_files)
+        self.assertEqual(self.prefix.value(uninstall, '"EstimatedSize"'), "dword:%08x" % math.ceil(size / 1024))
         menu = self.local(self.START_MENU)
         self.assertEqual(sorted(os.listdir(menu)), ["FLOXA demo.lnk", "FLOXA.lnk"])
+        for name, arguments in (("FLOXA.lnk", None), ("FLOXA demo.lnk", '"' + self.INSTDIR + '\\demo.flx"')):
+            with self.subTest(shortcut=name):
+                self.assertEqual(shortcut_parts(os.path.join(menu, name)), (self.INSTDIR, arguments))
 
-    def check_uninstalled(self):
+    def test_2_the_saver_names_an_animation_that_is_there(self):
+        self.assertEqual(self.settings(), self.expected_settings())
+
+    def test_3_the_saver_shows_figures_at_its_first_run(self):
+        screen = self.screen
+        saver = subprocess.Popen([TOOLS.wine_run, self.SAVER_DIR + "\\FLXSCRS.SCR", "/s"], env=self.prefix.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            geometry = screen.wait_for_window(SAVER_TITLE, 30)
+            self.assertIsNotNone(geometry)
+            lit = False
+            deadline = time.monotonic() + 10
+            while not lit and time.monotonic() < deadline:
+                time.sleep(0.2)
+                lit = screen.pixels(*geometry).max() > 40  # a figure on the black screen
+            self.assertTrue(lit, "the saver showed no figure")
+            self.assertIsNone(screen.window("Error!"))
+            time.sleep(2)  # it ignores the pointer in its first 1.7 s
+            subprocess.run(["xdotool", "mousemove", "300", "300"], check=True)
+            subprocess.run(["xdotool", "mousemove", "320", "330"], check=True)
+            self.assertEqual(saver.wait(timeout=30), 0)
+        finally:
+            if saver.poll() is None:
+                saver.kill()
+            self.prefix.settle()
+
+    def test_5_uninstall_leaves_nothing_behind(self):
         self.prefix.run(self.INSTDIR + "\\uninstall.exe", "/S")
+        self.assertEqual(self.settings(), self.settings_before)
         # The uninstaller runs from a copy of itself in the temporary folder, which Windows deletes
         # at its next start, as Wine does here when restarted.
         pending = self.prefix.value("hklm\\system\\currentcontrolset\\control\\session manager",
@@ -193,50 +362,45 @@ class Installed:
                 or "session manager" in key or "\\volatile environment" in key)
 
 
-class Screen(e2e.Screen):
-    def wait_for_frame(self, title, frames, seconds):
-        """True once the window with this title shows one of `frames`."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            geometry = self.window(title)
-            if geometry:
-                x, y, w, h = geometry
-                shown = self.pixels(x, y, w, h)
-                if any(shown.shape == f.shape and np.array_equal(shown, f) for f in frames):
-                    return True
-            time.sleep(0.05)
-        return False
+class ShowsItsWindows:
+    """For one install in each language: setup and its uninstaller run with their pages."""
+
+    def test_4_setup_and_its_uninstaller_speak_the_interface_language(self):
+        for program, title in ((SETUP, self.SETUP_TITLE), (self.INSTDIR + "\\uninstall.exe", self.UNINSTALL_TITLE)):
+            with self.subTest(program=program):
+                shown = subprocess.Popen([TOOLS.wine_run, program], env=self.prefix.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                window = None
+                try:
+                    got, window = self.screen.wait_for_titled("FLOXA for Win32 ", 30)
+                    self.assertEqual((got or "").strip(), title)
+                finally:
+                    # The uninstaller shows its pages from a copy of itself, which ends with them.
+                    if window is not None:
+                        self.screen.close_window(window)
+                    try:
+                        shown.wait(timeout=30)
+                    finally:
+                        if shown.poll() is None:
+                            shown.kill()
+                        self.prefix.settle()
 
 
-class ForEveryone(Installed, unittest.TestCase):
+class ForEveryone(ShowsItsWindows, Installed, unittest.TestCase):
     """An administrator's silent install, the saver's settings not yet made."""
 
     INSTDIR = "C:\\Program Files\\FLOXA"
-
-    @classmethod
-    def prepare(cls):
-        # One connection for the whole class: Xvfb starts afresh when its last client leaves,
-        # and refuses whoever connects meanwhile.
-        for attempt in range(50):
-            try:
-                cls.screen = Screen()
-                break
-            except Exception:  # caught mid-reset by the previous test's last client leaving
-                if attempt == 49:
-                    raise
-                time.sleep(0.1)
-        cls.addClassCleanup(cls.screen.display.close)
     SAVER_DIR = "C:\\windows\\system32"
     ROOT = "hklm"
     START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
 
-    def test_1_installs_every_file_and_key(self):
-        self.check_installed()
+    def test_2_the_saver_names_an_animation_that_is_there(self):
+        super().test_2_the_saver_names_an_animation_that_is_there()
         self.assertIsNone(self.prefix.value("hkcu\\control panel\\desktop", '"SCRNSAVE.EXE"'))
-        with open(self.local("C:\\windows\\FLOXA.INI"), "rb") as f:
+        with open(self.local(SETTINGS), "rb") as f:
             self.assertEqual(f.read(), b"[ScreenSaver]\r\nFILENAME=C:\\Program Files\\FLOXA\\demo.flx\r\n")
 
-    def test_2_a_flx_opens_in_the_player_through_the_association(self):
+    def test_2b_a_flx_opens_in_the_player_through_the_association(self):
         folder = e2e.temporary_folder("floxa_setup_")
         store = os.path.join(folder, "store.raw")
         made = TOOLS.run("flxtool.exe", "frames", DEMO, "--raw", store)
@@ -259,72 +423,170 @@ class ForEveryone(Installed, unittest.TestCase):
                     started.wait(timeout=60)
                     self.prefix.settle()
 
-    def test_3_the_saver_runs_from_the_system_folder_with_the_demo(self):
-        screen = self.screen
-        saver = subprocess.Popen([TOOLS.wine_run, "C:\\windows\\system32\\FLXSCRS.SCR", "/s"], env=self.prefix.env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            geometry = screen.wait_for_window(SAVER_TITLE, 30)
-            self.assertIsNotNone(geometry)
-            lit = False
-            deadline = time.monotonic() + 10
-            while not lit and time.monotonic() < deadline:
-                time.sleep(0.2)
-                lit = screen.pixels(*geometry).max() > 40  # a figure on the black screen
-            self.assertTrue(lit, "the saver showed no figure")
-            time.sleep(2)  # it ignores the pointer in its first 1.7 s
-            subprocess.run(["xdotool", "mousemove", "300", "300"], check=True)
-            subprocess.run(["xdotool", "mousemove", "320", "330"], check=True)
-            self.assertEqual(saver.wait(timeout=30), 0)
-        finally:
-            if saver.poll() is None:
-                saver.kill()
-            self.prefix.settle()
 
-    def test_4_uninstall_leaves_nothing_behind(self):
-        self.check_uninstalled()
+class ForEveryoneOverThePlayersSettings(Installed, unittest.TestCase):
+    """An administrator's install after the player has written its own section, and only that."""
+
+    INSTDIR = "C:\\Program Files\\FLOXA"
+    SAVER_DIR = "C:\\windows\\system32"
+    ROOT = "hklm"
+    START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
+    SETTINGS_BEFORE = b"[Player]\r\nSCALE=2\r\nSOUND=OFF\r\nPLACE=DRAGGED\r\nX=140\r\nY=-20\r\n"
+
+
+class ForEveryoneTwice(Installed, unittest.TestCase):
+    """An administrator's install made again over itself, into a folder it made, over the player's
+    settings: the second run finds the demo named and writes nothing, and the uninstaller still
+    takes back what the first one wrote and made."""
+
+    SWITCHES = ("/D=C:\\My Apps\\FLOXA",)
+    INSTDIR = "C:\\My Apps\\FLOXA"
+    SAVER_DIR = "C:\\windows\\system32"
+    ROOT = "hklm"
+    START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
+    SETTINGS_BEFORE = ForEveryoneOverThePlayersSettings.SETTINGS_BEFORE
+    INSTALLS = 2
 
 
 class ForOneUser(Installed, unittest.TestCase):
-    """One user's silent install that makes FLOXA the screen saver, over settings of their own."""
+    """One user's silent install that makes FLOXA the screen saver, the saver's settings not yet made."""
 
     SWITCHES = ("/CURRENTUSER", "/SAVER")
     INSTDIR = "C:\\users\\{user}\\AppData\\Local\\Programs\\FLOXA"
     ROOT = "hkcu"
     START_MENU = "C:\\users\\{user}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
-    OWN_SETTINGS = b"[ScreenSaver]\r\nFILENAME=C:\\anims\\mine.flx\r\nFLOXING=3\r\n"
     PREVIOUS_SAVER = "C:\\windows\\system32\\other.scr"
 
     @classmethod
     def prepare(cls):
-        users = os.path.join(cls.prefix.path, "drive_c", "users")
-        user, = [u for u in os.listdir(users) if u != "Public"]  # the name Wine gives the Unix user
-        for name in ("INSTDIR", "START_MENU"):
-            setattr(cls, name, getattr(cls, name).format(user=user))
-        cls.SAVER_DIR = cls.INSTDIR
-        with open(windows_path(cls.prefix.path, "C:\\windows\\FLOXA.INI"), "wb") as f:
-            f.write(cls.OWN_SETTINGS)
         # Every Windows has the user's own classes root; a fresh Wine prefix makes it when first written.
         cls.prefix.run("reg", "add", "HKCU\\Software\\Classes", "/f")
         cls.prefix.run("reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "SCRNSAVE.EXE", "/d", cls.PREVIOUS_SAVER,
                        "/f")
 
-    def own_settings(self):
-        with open(self.local("C:\\windows\\FLOXA.INI"), "rb") as f:
-            return f.read()
-
-    def test_1_installs_for_this_user_and_sets_the_saver(self):
-        self.check_installed()
+    def test_2_the_saver_names_an_animation_that_is_there(self):
+        super().test_2_the_saver_names_an_animation_that_is_there()
         self.assertIsNone(self.prefix.value("hklm\\software\\classes\\.flx", "@"))
         self.assertEqual(self.prefix.value("hkcu\\control panel\\desktop", '"SCRNSAVE.EXE"'),
                          reg_text(self.SAVER_DIR + "\\FLXSCRS.SCR"))
-        self.assertEqual(self.own_settings(), self.OWN_SETTINGS)
 
-    def test_2_uninstall_gives_back_the_saver_and_keeps_the_settings(self):
-        self.check_uninstalled()
+    def test_5_uninstall_leaves_nothing_behind(self):
+        super().test_5_uninstall_leaves_nothing_behind()
         self.assertEqual(self.prefix.value("hkcu\\control panel\\desktop", '"SCRNSAVE.EXE"'),
                          reg_text(self.PREVIOUS_SAVER))
-        self.assertEqual(self.own_settings(), self.OWN_SETTINGS)
+
+
+class ForOneUserOverTheirOwnSettings(ForOneUser):
+    """One user's install over settings that name an animation of their own: nothing of them changes."""
+
+    SETTINGS_BEFORE = b"[ScreenSaver]\r\nFILENAME=C:\\anims\\mine.flx\r\nFLOXING=3\r\n"
+
+    @classmethod
+    def prepare(cls):
+        super().prepare()
+        os.makedirs(windows_path(cls.prefix.path, "C:\\anims"))
+        shutil.copy(DEMO, windows_path(cls.prefix.path, "C:\\anims\\mine.flx"))
+
+    def test_2_the_saver_names_an_animation_that_is_there(self):
+        super().test_2_the_saver_names_an_animation_that_is_there()
+        with open(self.local(SETTINGS), "rb") as f:
+            self.assertEqual(f.read(), self.SETTINGS_BEFORE)
+
+
+class ForOneUserOverAGoneAnimation(ForOneUser):
+    """One user's install over settings whose animation was deleted: the demo takes its place, the
+    other settings stay, and uninstalling gives the old name back."""
+
+    SETTINGS_BEFORE = b"[ScreenSaver]\r\nFILENAME=C:\\anims\\gone.flx\r\nWAITUSE=CUSTOM\r\nFLOXING=3\r\n"
+
+
+class IntoAFolderTheCodePageCannotWrite(Installed, unittest.TestCase):
+    """An administrator's install under code page 1252 into a new folder with a Japanese name, as
+    Wine passes it (quoted, for its blanks): the settings hold the demo's short name, which the
+    saver opens, and the uninstaller removes the folders setup made."""
+
+    SWITCHES = ("/D=C:\\My Apps\\フロクサ FLOXA",)
+    INSTDIR = "C:\\My Apps\\フロクサ FLOXA"
+    SAVER_DIR = "C:\\windows\\system32"
+    ROOT = "hklm"
+    START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
+
+    def expected_settings(self):
+        return {"ScreenSaver": {"FILENAME": self.settings()["ScreenSaver"]["FILENAME"]}}
+
+    def test_2_the_saver_names_an_animation_that_is_there(self):
+        super().test_2_the_saver_names_an_animation_that_is_there()
+        name = self.settings()["ScreenSaver"]["FILENAME"]
+        self.assertTrue(name.isascii() and name.endswith("\\demo.flx") and "~" in name, name)
+        self.assertFalse(os.path.exists(self.local("C:\\My Apps\\FLOXA")))  # the whole /D= was taken
+
+
+class InJapanese(ShowsItsWindows, Installed, unittest.TestCase):
+    """An administrator's install by a user whose interface language is Japanese (code page 932),
+    into the same folder: its windows speak Japanese, and the settings hold the folder's own name."""
+
+    SWITCHES = IntoAFolderTheCodePageCannotWrite.SWITCHES
+    INSTDIR = IntoAFolderTheCodePageCannotWrite.INSTDIR
+    SAVER_DIR = "C:\\windows\\system32"
+    ROOT = "hklm"
+    START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FLOXA"
+    LOCALE = "ja_JP.UTF-8"
+    CODEPAGE = "cp932"
+    BASE_PREFIX = "japaneseprefix.sh"
+    SETUP_TITLE = "FLOXA for Win32 セットアップ"
+    UNINSTALL_TITLE = "FLOXA for Win32 アンインストール"
+
+
+SETTINGS = "C:\\windows\\FLOXA.INI"
+
+
+class ThroughItsPagesInJapanese(unittest.TestCase):
+    """Setup walked through its pages, as a user clicks them, by one whose interface language is
+    Japanese: each page and the finish page speak Japanese, and the install is made."""
+
+    TOP = "FLOXA for Win32 "  # the start of the setup window's title
+
+    def texts(self):
+        got = TOOLS.run("windowtexts.exe", self.TOP, env=self.prefix.env)
+        return got.stdout if got.returncode == 0 else ""
+
+    def wait_for_text(self, text, seconds=60):
+        shown = ""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            shown = self.texts()
+            if text in shown:
+                return shown
+            time.sleep(0.3)
+        self.fail(f"{text!r} never shown; last shown: {shown!r}")
+
+    def press(self, text):
+        pressed = TOOLS.run("windowtexts.exe", self.TOP, "click", text, env=self.prefix.env)
+        self.assertEqual(pressed.returncode, 0, pressed.stderr)
+
+    def test_its_pages_speak_japanese_and_install(self):
+        self.prefix = Prefix(TOOLS.prefix("japaneseprefix.sh"), "ja_JP.UTF-8")
+        self.addCleanup(self.prefix.remove)
+        setup = subprocess.Popen([TOOLS.wine_run, SETUP], env=self.prefix.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            self.wait_for_text("次へ(&N) >")  # the folder page
+            self.press("次へ(&N) >")
+            self.wait_for_text("インストール(&I)")  # the page of parts
+            self.press("インストール(&I)")
+            finish = self.wait_for_text("デモを踊らせる")
+            self.assertIn("FLOXA for Win32 は、このコンピュータにインストールされました。", finish)
+            self.press("デモを踊らせる")  # not this time
+            self.press("完了(&F)")
+            self.assertEqual(setup.wait(timeout=30), 0)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+            self.prefix.settle()
+        settings = read_settings(windows_path(self.prefix.path, SETTINGS), "cp932")
+        self.assertEqual(settings, {"ScreenSaver": {"FILENAME": "C:\\Program Files\\FLOXA\\demo.flx"}})
+
+
 
 
 if __name__ == "__main__":
