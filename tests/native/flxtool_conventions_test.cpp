@@ -82,7 +82,7 @@ TEST_F(Conventions, EachCommandLineAnswersOnItsStream) {
         {"", 2, false, "usage: flxtool info FILE ..."},
         {"dance " + flx, 2, false, "flxtool: dance: no such command", "flxtool"},
         {"sheet --help", 0, true, "usage: flxtool sheet FILE OUT.png [--scale N]"},
-        {"play --help", 0, true, "usage: flxtool play FILE [--scale N] [--seconds N] [--mute]"},
+        {"play --help", 0, true, "usage: flxtool play FILE [--scale N] [--seconds N] [--mute] [--position X,Y] [--on-top]"},
         {"sheet " + flx, 2, false, "flxtool: sheet takes the animation file and the PNG to write, FILE OUT.png",
          "sheet"},
         {"sheet " + flx + " " + Path("s.png") + " --scale 0", 2, false,
