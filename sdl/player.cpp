@@ -5,18 +5,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "anim/clock.h"
+#include "anim/decoded.h"
+#include "anim/framepixels.h"
+#include "anim/readfile.h"
 #include "anim/scale.h"
-#include "sdl/animation.h"
 #include "sdl/sdlsound.h"
 
 namespace floxa::sdl {
 
 namespace {
-
-// Windows gives a timer of under 10 ms 10 ms; a wait of 0 steps at that pace here too.
-constexpr std::uint32_t kShortestTickMs = 10;
 
 int Fail(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
@@ -25,16 +27,29 @@ int Fail(const std::string& name, const std::string& reason) {
 
 // Everything the player holds while it plays, as the Windows player's animation record.
 struct Playing {
-    LoadedAnimation animation;
+    DecodedAnimation animation;
+    AnimationClock clock;  // over animation's sequence, which stays put with it
     SDL_Window* window = nullptr;
     PixelTable table{};
     int scale = 1;
-    std::int32_t sequenceCursor = 0;  // the next entry to show
-    std::uint32_t paintOffset = 0;    // where in the store the frame on show starts
+    bool playing = true;        // Space pauses and resumes
+    bool dragging = false;      // the left button holds the window
+    int grabX = 0, grabY = 0;   // where in the window it was taken
     SdlSound sound;
     AdpcmState adpcm;
     Uint32 waveDone = 0;  // the event the audio thread sends when a copy comes back
 };
+
+// SDL falls back on a driver that shows nothing when no display answers; a player that nobody
+// can see is a failure, unless that driver was asked for by name (the tests' offscreen runs).
+bool OnADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view current = driver;
+    if (current != "offscreen" && current != "dummy" && current != "evdev") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && current == asked;
+}
 
 int ScaleOfDisplay() {
     float horizontal = 0;
@@ -48,7 +63,7 @@ void Paint(Playing& p) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
                              static_cast<std::size_t>(surface->pitch) / 4};
-    DrawFrame(p.animation, p.table, p.paintOffset, p.scale, 0, 0, target);
+    DrawFrame(p.animation, p.table, p.clock.Frame() * p.animation.geometry.frameSize, p.scale, 0, 0, target);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(p.window);
 }
@@ -61,23 +76,47 @@ void MakeTable(Playing& p) {
 }
 
 void Tick(Playing& p) {
-    if (ClaimSdlSoundTick(p.sound)) return;  // this tick belongs to the sound: no frame steps
-    const AnimationHeader& h = p.animation.header;
-    // The header check guarantees loopStart < sequenceLength, so the cursor stays in the sequence.
-    p.paintOffset = p.animation.sequence[p.sequenceCursor] * p.animation.geometry.frameSize;
-    if (++p.sequenceCursor >= h.sequenceLength) p.sequenceCursor = h.loopStart;
-    Paint(p);
+    // The tick that hands over to the loop clip steps no frame.
+    if (p.clock.Tick(ClaimSoundTick(p.sound), p.playing) == TickResult::Stepped) Paint(p);
+}
+
+// A borderless window moves with the pointer while the left button holds it, as the Windows
+// player's does: the point taken stays under the pointer, whose place is asked of the screen, so
+// that the window's own moves do not feed back into it.
+void Drag(Playing& p, const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        p.dragging = true;
+        p.grabX = e.button.x;
+        p.grabY = e.button.y;
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+        p.dragging = false;
+    } else if (e.type == SDL_MOUSEMOTION && p.dragging) {
+        int pointerX = 0, pointerY = 0;
+        SDL_GetGlobalMouseState(&pointerX, &pointerY);
+        SDL_SetWindowPosition(p.window, pointerX - p.grabX, pointerY - p.grabY);
+    }
+}
+
+// The file's name without its folders, for the window's title.
+std::string TitleOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // True when the event closes the window.
 bool Handle(Playing& p, const SDL_Event& e) {
     if (e.type == p.waveDone) {
-        HandleSdlWaveDone(p.sound);
+        HandleWindowWaveDone(p.sound);
         return false;
     }
     switch (e.type) {
         case SDL_QUIT: return true;
-        case SDL_KEYDOWN: return e.key.keysym.sym == SDLK_ESCAPE;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) p.playing = !p.playing;
+            return e.key.keysym.sym == SDLK_ESCAPE;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: Drag(p, e); return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -90,7 +129,7 @@ bool Handle(Playing& p, const SDL_Event& e) {
 }
 
 void Run(Playing& p, const PlayOptions& options) {
-    const std::uint32_t period = std::max<std::uint32_t>(p.animation.header.frameWait * 17u, kShortestTickMs);
+    const std::uint32_t period = p.clock.Period();
     const Uint64 started = SDL_GetTicks64();
     Uint64 nextTick = started + period;
     const Uint64 end = options.seconds ? started + std::uint64_t{options.seconds} * 1000 : 0;
@@ -116,36 +155,41 @@ void Run(Playing& p, const PlayOptions& options) {
 
 }  // namespace
 
-int PlayAnimation(const PlayOptions& options) {
-    std::vector<std::uint8_t> bytes;
+int PlayInWindow(const PlayOptions& options) {
+    FileBytes bytes;
     std::string error;
-    if (!ReadAnimationFile(options.file, bytes, error)) return Fail(options.file, error);
-    auto loaded = LoadAnimation(bytes, error);
-    if (!loaded) return Fail(options.file, error);
+    if (!ReadWholeFile(options.file, bytes, error)) return Fail(options.file, error);
+    auto decoded = DecodeAnimation(bytes, error);
+    if (!decoded) return Fail(options.file, error);
 
     // A small window that previews an animation keeps no screen awake, as the Windows player
     // keeps none, and leaves the desktop's compositor on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.mute ? 0 : SDL_INIT_AUDIO);
-    if (SDL_Init(systems) != 0) {
-        // Without a sound device the animation still shows, silent, as on Windows.
-        if (options.mute || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL", SDL_GetError());
+    // SDL's audio is the sound device's own, which opens it where a stuck server cannot hold the
+    // window up; without a sound device the animation still shows, silent, as on Windows.
+    constexpr Uint32 kSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_Init(kSystems) != 0) return Fail("SDL", SDL_GetError());
+    if (!OnADisplay()) {
+        SDL_QuitSubSystem(kSystems);
+        return Fail("play", "cannot open the display (DISPLAY is unset or names none that answers)");
     }
     auto p = std::make_unique<Playing>();
-    p->animation = std::move(*loaded);
+    p->animation = std::move(*decoded);
+    p->clock = p->animation.Clock();
     p->waveDone = SDL_RegisterEvents(1);
     p->scale = options.scale > 0 ? options.scale : SeenScale(p->animation.header.width, p->animation.header.height, ScaleOfDisplay());
     const AnimationHeader& h = p->animation.header;
     // A frame of 0 pixels still makes a window SDL can open.
     const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);
-    p->window = SDL_CreateWindow("FLOXA", 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | (options.onTop ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
+    p->window = SDL_CreateWindow(TitleOf(options.file).c_str(), options.x, options.y, width, height, flags);
     if (p->window == nullptr) {
         const std::string reason = SDL_GetError();
-        SDL_Quit();
+        SDL_QuitSubSystem(kSystems);
         return Fail("SDL", reason);
     }
-    if (!options.mute && SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (!options.mute) {
         const Uint32 waveDone = p->waveDone;
         StartSdlSound(p->sound, p->adpcm, [waveDone] {
             SDL_Event e{};
@@ -153,7 +197,7 @@ int PlayAnimation(const PlayOptions& options) {
             SDL_PushEvent(&e);
         }, h, bytes);
     } else {
-        SilenceSdlSound(p->sound);  // no device is opened at all
+        SilenceWindowSound(p->sound);  // no device is opened at all
     }
     // The first picture is frame 0, whatever the sequence begins with.
     MakeTable(*p);
@@ -163,10 +207,14 @@ int PlayAnimation(const PlayOptions& options) {
     Run(*p, options);
     // Gone from the screen at once, as a destroyed window is, while the end clip plays out.
     SDL_HideWindow(p->window);
-    EndSdlSound(p->sound);
+    EndWindowSound(p->sound);
     SDL_DestroyWindow(p->window);
-    SDL_Quit();
+    SDL_QuitSubSystem(kSystems);  // not SDL_Quit: it would wait on a sound device left to a stuck server
     return 0;
 }
 
 }  // namespace floxa::sdl
+
+extern "C" int FloxaPlayAnimation(const floxa::sdl::PlayOptions* options) {
+    return floxa::sdl::PlayInWindow(*options);
+}

@@ -1,9 +1,16 @@
 #include "sdl/sdlsound.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "sound/waveout.h"
 
@@ -16,6 +23,43 @@ namespace {
 constexpr Uint16 kBufferSamples = 2048;
 // What the sound server may still hold after SDL took the last of a clip, beyond SDL's own buffers.
 constexpr std::uint32_t kServerLatencyMs = 150;
+// How long an opening or a closing of the device is waited for: a server that answers at all
+// answers in a fraction of this, even on a busy machine.
+constexpr auto kServerAnswer = std::chrono::seconds(3);
+// SDL asks for a buffer every 46 ms: a stream that has asked for nothing this long is stuck.
+constexpr std::uint32_t kStalledMs = 1500;
+
+// Set once a device was left to a server that did not answer: SDL's audio then waits on that
+// server wherever it is touched, so nothing opens it again and nothing quits it.
+std::atomic<bool> audioHeld{false};
+
+// Runs `call` on a thread of its own; true once it came back, false when it has not within
+// `limit`, and then it is left to come back or not (it must own whatever it uses). `onTime` runs
+// on that thread right after `call`, only while the caller still waits for it.
+template <class Call, class OnTime>
+bool RunWithin(std::chrono::milliseconds limit, Call call, OnTime onTime) {
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false, givenUp = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    try {
+        std::thread([pending, call = std::move(call), onTime = std::move(onTime)]() mutable {
+            call();
+            std::lock_guard lock(pending->mutex);
+            if (!pending->givenUp) onTime();
+            pending->done = true;
+            pending->cv.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::unique_lock lock(pending->mutex);
+    if (pending->cv.wait_for(lock, limit, [&] { return pending->done; })) return true;
+    pending->givenUp = true;
+    return false;
+}
 
 // Holds SDL's device lock for one scope.
 class DeviceLock {
@@ -40,9 +84,21 @@ void SdlSoundDevice::Bind(AdpcmState& state, std::function<void()> wake) {
     wake_ = std::move(wake);
 }
 
-void SdlSoundDevice::Close() {
-    if (device_) SDL_CloseAudioDevice(device_);
+void SdlSoundDevice::Release() {
+    if (device_) {
+        const SDL_AudioDeviceID device = device_;
+        const bool stalled = Stalled();
+        SDL_PauseAudioDevice(device, 1);  // under the device's lock: Fill has returned and runs no more
+        // SDL's close waits for its audio thread, which a stuck server holds.
+        if (stalled || !RunWithin(kServerAnswer, [device] {
+                SDL_CloseAudioDevice(device);
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }, [] {})) {
+            audioHeld = true;
+        }
+    }
     device_ = 0;
+    started_ = false;
     voice_ = nullptr;
     queue_.clear();
     for (auto& pcm : pcm_) std::vector<std::uint8_t>().swap(pcm);
@@ -67,27 +123,62 @@ bool SdlSoundDevice::DecodeClip(Clip clip, std::span<const std::uint8_t> data, s
 
 bool SdlSoundDevice::OpenDevice() {
     if (device_) return true;
-    SDL_AudioSpec want{};
+    if (audioHeld || failed_) return false;
+    struct Opening {
+        SDL_AudioSpec want{}, have{};
+        SDL_AudioDeviceID device = 0;
+        std::string error;
+    };
+    auto opening = std::make_shared<Opening>();
+    SDL_AudioSpec& want = opening->want;
     want.freq = static_cast<int>(kDeviceRate);
     want.format = AUDIO_U8;
     want.channels = 1;
     want.samples = kBufferSamples;
     want.callback = Fill;
     want.userdata = this;
-    SDL_AudioSpec have{};
-    // No changes allowed: whatever the sound server wants, SDL converts to it from this format.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        std::fprintf(stderr, "floxa: no sound device: %s\n", SDL_GetError());
+    // No changes allowed: whatever the sound server wants, SDL converts to it from this format. The
+    // device opens paused, so that a late opening never calls Fill, and starts on the opening's
+    // thread at once where it was opened in time, with the first clip queued: SDL plays silence
+    // while paused, and the window's thread takes a while to wake.
+    const bool answered = RunWithin(kServerAnswer, [opening] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            opening->error = SDL_GetError();
+            return;
+        }
+        opening->device = SDL_OpenAudioDevice(nullptr, 0, &opening->want, &opening->have, 0);
+        if (opening->device == 0) {
+            opening->error = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }, [this, opening] {
+        if (opening->device == 0) return;
+        started_ = true;
+        lastFill_ = SDL_GetTicks();
+        SDL_PauseAudioDevice(opening->device, 0);
+    });
+    if (!answered) {
+        audioHeld = true;
+        std::fputs("floxa: the sound server does not answer; playing without sound\n", stderr);
         return false;
     }
-    bufferMs_ = static_cast<std::uint32_t>(have.samples) * 1000 / kDeviceRate + 1;
-    SDL_PauseAudioDevice(device_, 0);
+    if (opening->device == 0) {
+        failed_ = true;  // asked once: a server that is not there is not there for the end clip either
+        std::fprintf(stderr, "floxa: no sound device: %s\n", opening->error.c_str());
+        return false;
+    }
+    device_ = opening->device;
+    bufferMs_ = static_cast<std::uint32_t>(opening->have.samples) * 1000 / kDeviceRate + 1;
     return true;
 }
 
+bool SdlSoundDevice::Stalled() const { return started_ && SDL_GetTicks() - lastFill_ > kStalledMs; }
+
 bool SdlSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t deviceRate, std::int32_t) {
-    if (deviceRate != kDeviceRate || pcm_[clip].size() != pcmLength || pcmLength == 0 || !OpenDevice()) return false;
+    if (deviceRate != kDeviceRate || pcm_[clip].size() != pcmLength || pcmLength == 0 || audioHeld || failed_) {
+        return false;
+    }
+    // The device itself opens at the first write, with the clip queued.
     DeviceLock lock(device_);
     voice_ = &pcm_[clip];
     queue_.clear();
@@ -98,11 +189,16 @@ bool SdlSoundDevice::OpenVoice(Clip clip, std::uint32_t pcmLength, std::uint32_t
 
 bool SdlSoundDevice::WriteVoice(int copy) {
     if (copy < 0 || copy >= kLoopCopies) return false;
-    DeviceLock lock(device_);
-    if (voice_ == nullptr) return false;
-    done_[copy] = false;
-    queue_.push_back(copy);
-    return true;
+    {
+        DeviceLock lock(device_);
+        if (voice_ == nullptr) return false;
+        done_[copy] = false;
+        queue_.push_back(copy);
+    }
+    if (OpenDevice()) return true;
+    voice_ = nullptr;  // no device, so no audio thread to share these with
+    queue_.clear();
+    return false;
 }
 
 bool SdlSoundDevice::WriteSilence() {
@@ -121,6 +217,13 @@ bool SdlSoundDevice::CopyDone(int copy) {
 bool SdlSoundDevice::FinishVoiceIfDone() {
     DeviceLock lock(device_);
     if (voice_ == nullptr) return true;
+    // A server that takes nothing will not play the clip out: let it go now rather than after the
+    // program's grace.
+    if (Stalled()) {
+        voice_ = nullptr;
+        queue_.clear();
+        return true;
+    }
     if (!done_[0]) return false;
     // Taken by SDL is not yet heard: its buffers and the server's still hold the clip's end.
     if (SDL_GetTicks() - doneAt_[0] < 2 * bufferMs_ + kServerLatencyMs) return false;
@@ -141,6 +244,7 @@ void SdlSoundDevice::AbandonVoice(Clip) { StopVoice(); }
 
 void SdlSoundDevice::Fill(void* self, Uint8* stream, int length) {
     auto& d = *static_cast<SdlSoundDevice*>(self);
+    d.lastFill_ = SDL_GetTicks();
     bool copyBack = false;
     std::size_t at = 0;
     const auto size = static_cast<std::size_t>(length);
@@ -161,29 +265,6 @@ void SdlSoundDevice::Fill(void* self, Uint8* stream, int length) {
     }
     std::memset(stream + at, 128, size - at);  // 8-bit silence is the middle level, not 0
     if (copyBack && d.wake_) d.wake_();
-}
-
-void StartSdlSound(SdlSound& sound, AdpcmState& adpcm, std::function<void()> wake, const AnimationHeader& header,
-                   std::span<const std::uint8_t> file) {
-    sound.device.Bind(adpcm, std::move(wake));
-    ResetSoundProgram(sound.program);
-    StartSoundProgram(sound.program, sound.device, header, file);
-}
-
-void SilenceSdlSound(SdlSound& sound) { ResetSoundProgram(sound.program); }
-
-bool ClaimSdlSoundTick(SdlSound& sound) {
-    if (sound.program.phase != kStartFinished) return false;
-    StartLoopClip(sound.program, sound.device);
-    return true;
-}
-
-void HandleSdlWaveDone(SdlSound& sound) { HandleWaveDone(sound.program, sound.device); }
-
-void EndSdlSound(SdlSound& sound) {
-    EndSoundProgram(sound.program, sound.device);
-    sound.device.Close();
-    ResetSoundProgram(sound.program);
 }
 
 }  // namespace floxa::sdl

@@ -6,7 +6,7 @@
 
 namespace floxa {
 
-void WinmmSoundDevice::FreeClips() {
+void WinmmSoundDevice::Release() {
     for (HGLOBAL& block : pcm_) {
         if (block) GlobalFree(block);
         block = nullptr;

@@ -21,9 +21,9 @@ public:
         state_ = &state;
     }
 
-    // Frees every PCM buffer; the window calls it at teardown, after the end clip. The device holds
-    // its buffers by handle, like a MappedFile: copies share them, and one of them frees them.
-    void FreeClips();
+    // Frees every PCM buffer; the window's sound calls it at teardown, after the end clip. The
+    // device holds its buffers by handle, like a MappedFile: copies share them, and one frees them.
+    void Release();
     HGLOBAL Pcm(Clip clip) const { return pcm_[clip]; }
     const WaveVoice& Voice() const { return voice_; }
 

@@ -1,7 +1,9 @@
 #include "sound/waveout_win32.h"
 
 #include <cstring>
+#include <memory>
 
+#include "sound/devicecall_win32.h"
 #include "winui/boxes_win32.h"
 
 namespace floxa {
@@ -46,8 +48,26 @@ PCMWAVEFORMAT Format(std::uint32_t rate, WORD sampleBytes) {
 
 bool DeviceAccepts(std::uint32_t rate, WORD sampleBytes) {
     const PCMWAVEFORMAT format = Format(rate, sampleBytes);
-    return waveOutOpen(nullptr, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format), 0, 0,
-                       WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
+    return AnsweredCall([format] {
+               return waveOutOpen(nullptr, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format), 0, 0,
+                                  WAVE_FORMAT_QUERY);
+           }) == MMSYSERR_NOERROR;
+}
+
+MMRESULT Prepare(HWAVEOUT device, WAVEHDR& header) {
+    return AnsweredCall([device, h = &header] { return waveOutPrepareHeader(device, h, kWaveHeaderSize); });
+}
+
+MMRESULT Unprepare(HWAVEOUT device, WAVEHDR& header) {
+    return AnsweredCall([device, h = &header] { return waveOutUnprepareHeader(device, h, kWaveHeaderSize); });
+}
+
+MMRESULT Write(HWAVEOUT device, WAVEHDR& header) {
+    return AnsweredCall([device, h = &header] { return waveOutWrite(device, h, kWaveHeaderSize); });
+}
+
+MMRESULT Close(HWAVEOUT device) {
+    return AnsweredCall([device] { return waveOutClose(device); });
 }
 
 // The headers in their locked block, without adding to the lock count.
@@ -65,7 +85,7 @@ void ForEachHeader(VoiceHeaders& headers, Each&& each) {
 
 void UnprepareAll(HWAVEOUT device, VoiceHeaders* headers) {
     if (headers == nullptr) return;
-    ForEachHeader(*headers, [&](WAVEHDR& h) { waveOutUnprepareHeader(device, &h, kWaveHeaderSize); });
+    ForEachHeader(*headers, [&](WAVEHDR& h) { Unprepare(device, h); });
 }
 
 void FreeHeaderBlock(HGLOBAL headerBlock) {
@@ -113,23 +133,31 @@ HGLOBAL OpenVoice(HWAVEOUT& device, HWND window, const void* data, std::uint32_t
     headers->silence.dwBufferLength = static_cast<DWORD>(silenceBytes);
 
     const PCMWAVEFORMAT format = Format(rate, sampleBytes);
-    if (waveOutOpen(&device, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format),
-                    reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW) != MMSYSERR_NOERROR) {
+    // The handle lands in a place of the call's own, which outlives a call that is left.
+    auto opened = std::make_shared<HWAVEOUT>(nullptr);
+    const MMRESULT result = AnsweredCall([format, window, opened] {
+        return waveOutOpen(opened.get(), WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(&format),
+                           reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW);
+    });
+    if (result != MMSYSERR_NOERROR) {
         device = nullptr;
         FreeHeaderBlock(block);
-        ui::ShowDeviceError();
+        // A device that does not answer gets no box: it would hold the window's teardown until
+        // someone dismissed it, and the program goes on silent all the same.
+        if (result != kNoAnswer) ui::ShowDeviceError();
         return nullptr;
     }
-    bool prepared = true;
+    device = *opened;
+    MMRESULT prepared = MMSYSERR_NOERROR;
     ForEachHeader(*headers, [&](WAVEHDR& h) {
-        prepared = prepared && waveOutPrepareHeader(device, &h, kWaveHeaderSize) == MMSYSERR_NOERROR;
+        if (prepared == MMSYSERR_NOERROR) prepared = Prepare(device, h);
     });
-    if (!prepared) {
-        ui::ShowDeviceError();
+    if (prepared != MMSYSERR_NOERROR) {
+        if (prepared != kNoAnswer) ui::ShowDeviceError();
         UnprepareAll(device, headers);
-        waveOutClose(device);
+        Close(device);
         device = nullptr;
-        FreeHeaderBlock(block);
+        if (prepared != kNoAnswer) FreeHeaderBlock(block);  // else the device may hold a header yet
         return nullptr;
     }
     return block;
@@ -139,12 +167,12 @@ WAVEHDR* WriteVoice(HWAVEOUT device, HGLOBAL headerBlock, int copy) {
     VoiceHeaders* headers = HeadersOf(headerBlock);
     if (headers == nullptr || copy < 0 || copy >= kLoopCopies) return nullptr;
     WAVEHDR* header = &headers->copy[copy];
-    return waveOutWrite(device, header, kWaveHeaderSize) == MMSYSERR_NOERROR ? header : nullptr;
+    return Write(device, *header) == MMSYSERR_NOERROR ? header : nullptr;
 }
 
 bool WriteSilence(HWAVEOUT device, HGLOBAL headerBlock) {
     VoiceHeaders* headers = HeadersOf(headerBlock);
-    return headers != nullptr && waveOutWrite(device, &headers->silence, kWaveHeaderSize) == MMSYSERR_NOERROR;
+    return headers != nullptr && Write(device, headers->silence) == MMSYSERR_NOERROR;
 }
 
 bool CopyDone(HGLOBAL headerBlock, int copy) {
@@ -162,10 +190,12 @@ int FinishVoiceIfDone(HWAVEOUT device, HGLOBAL headerBlock) {
 }
 
 MMRESULT StopVoice(HWAVEOUT device, HGLOBAL headerBlock) {
-    waveOutReset(device);
+    // A device that does not give its headers back may read them yet: their block stays, the one
+    // thing lost to a server that stopped answering.
+    if (AnsweredCall([device] { return waveOutReset(device); }) == kNoAnswer) return kNoAnswer;
     UnprepareAll(device, HeadersOf(headerBlock));
     FreeHeaderBlock(headerBlock);
-    return waveOutClose(device);
+    return Close(device);
 }
 
 }  // namespace floxa

@@ -10,16 +10,19 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
+#include "anim/clock.h"
+#include "anim/decoded.h"
+#include "anim/readfile.h"
 #include "saver/random.h"
 #include "saver/settings.h"
 #include "saver/troupe.h"
-#include "sdl/animation.h"
 #include "sdl/sdlsound.h"
 #include "xhack/options.h"
 #include "xhack/xscreen.h"
@@ -56,7 +59,8 @@ std::uint64_t NowMs() {
 }
 
 struct Hack {
-    sdl::LoadedAnimation animation;
+    DecodedAnimation animation;
+    AnimationClock clock;  // counts the ticks and tells the hand-over one; the figures keep their own places
     HackWindow window;
     saver::Troupe troupe;
     saver::ScreenLayout screens;
@@ -73,7 +77,8 @@ saver::TroupeAnimation Shape(const Hack& hack) {
 void Repaint(Hack& hack) { PaintTroupe(hack.window, hack.animation, hack.troupe); }
 
 void Tick(Hack& hack) {
-    if (sdl::ClaimSdlSoundTick(hack.sound)) return;  // the hand-over tick: every figure stands still
+    // The hand-over tick: every figure stands still.
+    if (hack.clock.Tick(ClaimSoundTick(hack.sound)) != TickResult::Stepped) return;
     saver::StepFigures(hack.troupe, hack.random, hack.screens, Shape(hack));
     Repaint(hack);
 }
@@ -122,7 +127,7 @@ void Run(Hack& hack, std::uint32_t periodMs, int wakeRead) {
             for (ssize_t i = 0; i < n; ++i) {
                 if (buffer[i] == 'q') return;
             }
-            sdl::HandleSdlWaveDone(hack.sound);
+            HandleWindowWaveDone(hack.sound);
         }
     }
 }
@@ -134,15 +139,16 @@ int Main(int argc, char** argv) {
         return 2;
     }
     const std::string file = options->file.empty() ? InstalledDemo() : options->file;
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     std::string error;
     auto hack = std::make_unique<Hack>();
-    auto loaded = sdl::ReadAnimationFile(file, bytes, error) ? sdl::LoadAnimation(bytes, error) : std::nullopt;
+    auto loaded = ReadWholeFile(file, bytes, error) ? DecodeAnimation(bytes, error) : std::nullopt;
     if (!loaded) {
         std::fprintf(stderr, "floxa-troupe: %s: %s\n", file.c_str(), error.c_str());
         return 1;
     }
     hack->animation = std::move(*loaded);
+    hack->clock = hack->animation.Clock();
     if (!OpenHackWindow(hack->window, *options, hack->animation, error)) {
         std::fprintf(stderr, "floxa-troupe: %s\n", error.c_str());
         CloseHackWindow(hack->window);
@@ -164,16 +170,17 @@ int Main(int argc, char** argv) {
     saver::SaverSettings settings;
     settings.waitUse = options->wait > 0 ? 1 : 0;
     settings.wait = options->wait;
-    const std::uint32_t period = saver::TimerPeriodMs(settings, hack->animation.header.frameWait);
-    const bool sound = options->sound && SDL_Init(SDL_INIT_AUDIO) == 0;
-    if (sound) {
+    // The saver's period, on the clock's floor: a file of wait 0 steps every 10 ms, not every
+    // millisecond.
+    const std::uint32_t period = saver::TroupeTickPeriod(settings, hack->animation.header.frameWait);
+    if (options->sound) {
         const int wakeFd = wake[1];
         sdl::StartSdlSound(hack->sound, hack->adpcm, [wakeFd] {
             const char w = 'w';
             [[maybe_unused]] const ssize_t n = write(wakeFd, &w, 1);
         }, hack->animation.header, bytes);
     } else {
-        sdl::SilenceSdlSound(hack->sound);  // every tick steps
+        SilenceWindowSound(hack->sound);  // every tick steps
     }
     saver::InitFigures(hack->troupe, saver::ClampFigureCount(options->count), hack->random, hack->screens,
                        Shape(*hack));
@@ -181,8 +188,7 @@ int Main(int argc, char** argv) {
     Repaint(*hack);
     Run(*hack, period, wake[0]);
 
-    sdl::EndSdlSound(hack->sound);
-    if (sound) SDL_Quit();
+    EndWindowSound(hack->sound);
     CloseHackWindow(hack->window);
     return 0;
 }

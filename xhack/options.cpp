@@ -1,17 +1,22 @@
 #include "xhack/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
+
+#include "saver/settings.h"
 
 namespace floxa::xhack {
 
 namespace {
 
-bool Number(std::string_view text, std::int32_t high, std::int32_t& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 0) return false;
-    if (value > high) value = high;
+// A whole number from `low`; past `high` it counts as `high` when `clamp`, else it is refused.
+bool Number(std::string_view text, std::int32_t low, std::int32_t high, bool clamp, std::int32_t& value) {
+    std::int32_t read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc{} || end != text.data() + text.size() || read < low || (read > high && !clamp)) return false;
+    value = std::min(read, high);
     return true;
 }
 
@@ -51,9 +56,9 @@ std::optional<HackOptions> ReadHackOptions(int argc, const char* const* argv, co
             o.sound = true;
         } else if (name == "file" && hasValue && argv[i + 1][0] != '\0') {
             o.file = argv[++i];
-        } else if (name == "count" && hasValue && Number(argv[i + 1], 64, o.count)) {
+        } else if (name == "count" && hasValue && Number(argv[i + 1], 1, saver::kMaxFigureCount, false, o.count)) {
             ++i;
-        } else if (name == "wait" && hasValue && Number(argv[i + 1], 65535, o.wait)) {
+        } else if (name == "wait" && hasValue && Number(argv[i + 1], 0, 65535, true, o.wait)) {
             ++i;
         } else if (name == "window-id" && hasValue && (windowId = ReadWindowId(argv[i + 1]))) {
             ++i;

@@ -2,8 +2,8 @@
 // --sound) and where to draw (-window-id, $XSCREENSAVER_WINDOW, -root, or a window of its own).
 // Platform-free.
 //
-// Limits: a count of 0 to 64 figures (more count as 64, as in the Windows saver's settings); a wait
-// of 0 to 65535 ticks of 17 ms, 0 being the file's own; a window id of 1 to 2^32 - 1, decimal or
+// Limits: a count of 1 to 64 figures, as the usage says (others are wrong usage); a wait of 0 to
+// 65535 ticks of 17 ms, 0 being the file's own (more count as 65535); a window id of 1 to 2^32 - 1, decimal or
 // 0x hexadecimal. Options take one or two dashes.
 #pragma once
 

@@ -45,7 +45,7 @@ bool ReadAttributes(HackWindow& w, std::string& error) {
 
 }  // namespace
 
-bool OpenHackWindow(HackWindow& w, const HackOptions& options, const sdl::LoadedAnimation& animation,
+bool OpenHackWindow(HackWindow& w, const HackOptions& options, const DecodedAnimation& animation,
                     std::string& error) {
     w.display = XOpenDisplay(nullptr);
     if (w.display == nullptr) {
@@ -73,7 +73,7 @@ bool OpenHackWindow(HackWindow& w, const HackOptions& options, const sdl::Loaded
                  ExposureMask | StructureNotifyMask | (w.own ? KeyPressMask : NoEventMask));
     if (w.own) XMapRaised(w.display, w.window);
     w.gc = XCreateGC(w.display, w.window, 0, nullptr);
-    w.table = sdl::MakePixelTable(animation, Shift(w.visual->red_mask), Shift(w.visual->green_mask),
+    w.table = MakePixelTable(animation, Shift(w.visual->red_mask), Shift(w.visual->green_mask),
                                   Shift(w.visual->blue_mask));
     return true;
 }
@@ -118,7 +118,7 @@ void ClearHackWindow(HackWindow& w) {
     XFillRectangle(w.display, w.window, w.gc, 0, 0, static_cast<unsigned>(w.width), static_cast<unsigned>(w.height));
 }
 
-void PaintTroupe(HackWindow& w, const sdl::LoadedAnimation& animation, const saver::Troupe& troupe) {
+void PaintTroupe(HackWindow& w, const DecodedAnimation& animation, const saver::Troupe& troupe) {
     const AnimationHeader& h = animation.header;
     XSetForeground(w.display, w.gc, 0);
     for (std::int32_t i = 0; i < troupe.count; ++i) {
@@ -135,7 +135,7 @@ void PaintTroupe(HackWindow& w, const sdl::LoadedAnimation& animation, const sav
             continue;
         }
         w.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-        sdl::DrawFrame(animation, w.table, troupe.frameOffset[i], scale, 0, 0,
+        DrawFrame(animation, w.table, troupe.frameOffset[i], scale, 0, 0,
                        {w.pixels.data(), width, height, static_cast<std::size_t>(width)});
         XImage* image = XCreateImage(w.display, w.visual, static_cast<unsigned>(w.depth), ZPixmap, 0,
                                      reinterpret_cast<char*>(w.pixels.data()), static_cast<unsigned>(width),

@@ -11,7 +11,7 @@
 
 #include "saver/layout.h"
 #include "saver/troupe.h"
-#include "sdl/animation.h"
+#include "anim/framepixels.h"
 #include "xhack/options.h"
 
 namespace floxa::xhack {
@@ -25,12 +25,12 @@ struct HackWindow {
     Visual* visual = nullptr;
     int depth = 0;
     int width = 0, height = 0;
-    sdl::PixelTable table{};
+    PixelTable table{};
     std::vector<std::uint32_t> pixels;  // one figure's pixels at a time, for XPutImage
 };
 
 // Connects and takes the window that `options` name (an own one is mapped); false with a reason.
-bool OpenHackWindow(HackWindow& w, const HackOptions& options, const sdl::LoadedAnimation& animation,
+bool OpenHackWindow(HackWindow& w, const HackOptions& options, const DecodedAnimation& animation,
                     std::string& error);
 void CloseHackWindow(HackWindow& w);
 
@@ -41,6 +41,6 @@ saver::ScreenLayout ReadHackScreens(HackWindow& w);
 // Black over the whole window.
 void ClearHackWindow(HackWindow& w);
 // Every figure: the frame on show, or black where it is blanked, at its own scale.
-void PaintTroupe(HackWindow& w, const sdl::LoadedAnimation& animation, const saver::Troupe& troupe);
+void PaintTroupe(HackWindow& w, const DecodedAnimation& animation, const saver::Troupe& troupe);
 
 }  // namespace floxa::xhack

@@ -399,3 +399,41 @@ def read_animation(path, store_path):
     store = np.fromfile(store_path, dtype=np.uint8)
     frames = store.reshape(-1, height, stride)[:, ::-1, :width]  # rows run bottom-up in the store
     return width, height, [colours[f] for f in frames]
+
+
+class PrivateSoundServer:
+    """A PulseAudio server with a null sink, in a runtime folder of its own, for the tests that stop
+    it (SIGSTOP) to see the programs meet a server that no longer answers: stopping it holds up no
+    other program. `env` is the environment that points a program at it."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="floxa_stuck_")
+        os.chmod(self.dir, 0o700)
+        self.socket = os.path.join(self.dir, "native")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir)
+        env.pop("PULSE_SERVER", None)
+        self.server = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes",
+             f"--load=module-native-protocol-unix socket={self.socket}",
+             f"--load=module-null-sink sink_name=floxa_stuck rate={RATE}"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, PULSE_SERVER=f"unix:{self.socket}", PULSE_SINK="floxa_stuck")
+        deadline = time.monotonic() + 15
+        while subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode != 0:
+            if time.monotonic() > deadline or self.server.poll() is not None:
+                raise RuntimeError("the test's own sound server did not start")
+            time.sleep(0.1)
+        return self
+
+    def stop_answering(self):
+        self.server.send_signal(signal.SIGSTOP)
+
+    def __exit__(self, *exc):
+        self.server.send_signal(signal.SIGCONT)
+        self.server.terminate()
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)

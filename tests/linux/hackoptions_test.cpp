@@ -44,13 +44,15 @@ TEST(HackOptions, ReadsSettingsAndTarget) {
         {{"--root"}, "", true, Target::Root, 0, 1, 0, false, ""},
         {{"--file", "a b.flx", "--count", "16", "--wait", "3", "--sound"}, nullptr, true, Target::OwnWindow, 0, 16, 3,
          true, "a b.flx"},
-        // More than 64 figures count as 64; 0 is none; a wait past 65535 counts as 65535.
-        {{"--count", "65"}, nullptr, true, Target::OwnWindow, 0, 64, 0, false, ""},
-        {{"--count", "0"}, nullptr, true, Target::OwnWindow, 0, 0, 0, false, ""},
+        // The usage's 1 to 64 figures, both ends; a wait past 65535 counts as 65535.
+        {{"--count", "1"}, nullptr, true, Target::OwnWindow, 0, 1, 0, false, ""},
+        {{"--count", "64"}, nullptr, true, Target::OwnWindow, 0, 64, 0, false, ""},
         {{"--wait", "99999999"}, nullptr, true, Target::OwnWindow, 0, 1, 65535, false, ""},
         // Wrong usage.
         {{"--count"}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},
         {{"--count", "-1"}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},
+        {{"--count", "0"}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},
+        {{"--count", "65"}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},
         {{"--count", "3x"}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},
         {{"--count", "99999999999"}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},
         {{"--wait", ""}, nullptr, false, Target::OwnWindow, 0, 0, 0, false, ""},

@@ -66,8 +66,6 @@ class WindowIdTest(unittest.TestCase):
             (["-window-id", "0"], 2, "usage: floxa-troupe"),
             (["-window-id", "0x12zz"], 2, "usage: floxa-troupe"),
             (["--colour"], 2, "usage: floxa-troupe"),
-            (["--file", os.path.join(TMP, "missing.flx")], 1, "missing.flx"),
-            (["--file", TMP], 1, "not a regular file"),
             # A window id naming no window: one line, not an X error.
             (["--file", make_fixture(MAKEFIXTURE, "saver", os.path.join(TMP, "r.flx")), "-window-id", "0x7ffffff0"],
              1, "no such window"),

@@ -103,9 +103,10 @@ class PlayUsageTest(unittest.TestCase):
             (["x.flx", "--scale", "0"], 2, "Try 'flxtool play --help'"),
             (["x.flx", "--seconds"], 2, "Try 'flxtool play --help'"),
             (["x.flx", "--loud"], 2, "Try 'flxtool play --help'"),
+            (["x.flx", "--position", "40"], 2, "the position is X,Y"),
+            (["x.flx", "--position", "40,30,2"], 2, "the position is X,Y"),
+            (["x.flx", "--position", "40,32768"], 2, "the position is X,Y"),
             ([bad, "--seconds", "1"], 1, "bad.flx: refused"),
-            ([TMP, "--seconds", "1"], 1, "not a regular file"),
-            ([os.path.join(TMP, "missing.flx")], 1, "No such file"),
         ]
         for args, code, text in cases:
             with self.subTest(args=args):

@@ -43,7 +43,8 @@ class PlayScreenTest(unittest.TestCase):
         player = subprocess.Popen([FLXTOOL, "play", DEMO, "--seconds", "3"], stderr=subprocess.PIPE, text=True,
                                   env=dict(os.environ, SDL_VIDEODRIVER="x11"))
         try:
-            self.assertEqual(screen.wait_for_window("FLOXA", 15), (0, 0, 240, 240))
+            # Its title is the file's name.
+            self.assertEqual(screen.wait_for_window("demo.flx", 15), (0, 0, 240, 240))
             first = None
             while first is None and player.poll() is None:
                 shot = screen.pixels(0, 0, 240, 240)
@@ -63,7 +64,7 @@ class PlayScreenTest(unittest.TestCase):
         player = subprocess.Popen([FLXTOOL, "play", flx, "--mute"], stderr=subprocess.PIPE, text=True,
                                   env=dict(os.environ, SDL_VIDEODRIVER="x11"))
         try:
-            self.assertIsNotNone(screen.wait_for_window("FLOXA", 15))
+            self.assertIsNotNone(screen.wait_for_window("escape.flx", 15))
             time.sleep(0.5)
             # Through the X server, as a keyboard types it, with the pointer over the window,
             # where the focus follows it.
@@ -74,7 +75,7 @@ class PlayScreenTest(unittest.TestCase):
                 player.kill()
                 player.wait()
         self.assertEqual(player.returncode, 0, error)
-        self.assertIsNone(screen.window("FLOXA"), "the window is gone")
+        self.assertIsNone(screen.window("escape.flx"), "the window is gone")
 
     def test_window_frames_and_sound(self):
         flx = make_fixture(MAKEFIXTURE, "player", os.path.join(TMP, "player.flx"), 20)
@@ -90,10 +91,10 @@ class PlayScreenTest(unittest.TestCase):
             player = subprocess.Popen([FLXTOOL, "play", flx, "--seconds", "4", "--scale", str(SCALE)], env=env,
                                       stderr=subprocess.PIPE, text=True)
             try:
-                geometry = screen.wait_for_window("FLOXA", 15)
+                geometry = screen.wait_for_window("player.flx", 15)
                 self.assertIsNotNone(geometry, "the player's window comes up")
                 self.assertEqual(geometry, (0, 0, width * SCALE, height * SCALE))
-                while player.poll() is None and screen.window("FLOXA") is not None:
+                while player.poll() is None and screen.window("player.flx") is not None:
                     try:
                         shot = screen.pixels(0, 0, width * SCALE, height * SCALE)
                     except Exception:  # the window went as we looked
@@ -130,6 +131,72 @@ class PlayScreenTest(unittest.TestCase):
         for before, after in zip(whole, whole[1:]):
             self.assertLess(abs(after.first - before.first - len(loop)), 0.02 * e2e_support.RATE,
                             f"a gap in the loop at {before.first / e2e_support.RATE:.2f} s")
+
+
+class PetTest(unittest.TestCase):
+    """The window as the Windows player's pet: where --position puts it, above the others with
+    --on-top, dragged by the left button, paused and resumed by Space with its sound going on."""
+
+    def start(self, name, *options, seconds=6, env=None):
+        flx = make_fixture(MAKEFIXTURE, "player", os.path.join(TMP, name), 20)
+        screen = e2e_support.Screen()
+        self.addCleanup(screen.display.close)
+        player = subprocess.Popen([FLXTOOL, "play", flx, "--seconds", str(seconds), *options], stderr=subprocess.PIPE,
+                                  text=True, env=dict(env or os.environ, SDL_VIDEODRIVER="x11"))
+        self.addCleanup(lambda: player.poll() is None and (player.kill(), player.wait()))
+        self.assertIsNotNone(screen.wait_for_window(name, 15), "the window comes up, named as the file")
+        return flx, screen, player
+
+    def finish(self, player):
+        _, error = player.communicate(timeout=30)
+        self.assertEqual(player.returncode, 0, error)
+
+    def test_position_on_top_and_drag(self):
+        _, screen, player = self.start("drag.flx", "--mute", "--position", "40,30", "--on-top", "--scale", "2")
+        self.assertEqual(screen.window("drag.flx"), (40, 30, 60, 40))
+        state = subprocess.run(["xprop", "-id", str(screen._find("drag.flx").id), "_NET_WM_STATE"],
+                               capture_output=True, text=True, timeout=30).stdout
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        time.sleep(0.5)  # the window takes the pointer's events once it has shown its first frame
+        # Taken 10, 10 into the window and let go 100 px right and down: that point stays under
+        # the pointer.
+        subprocess.run(["xdotool", "mousemove", "50", "40", "mousedown", "1", "mousemove", "100", "90",
+                        "mousemove", "150", "140", "mouseup", "1"], check=True, timeout=30)
+        deadline = time.monotonic() + 5
+        while screen.window("drag.flx") != (140, 130, 60, 40) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(screen.window("drag.flx"), (140, 130, 60, 40))
+        self.finish(player)
+
+    def test_space_holds_the_frame_while_the_sound_goes_on(self):
+        flx = make_fixture(MAKEFIXTURE, "player", os.path.join(TMP, "pause.flx"), 20)
+        width, height, frames = frames_of(flx)
+        loop = as_floats(clips_at_44100(FLXTOOL, flx, os.path.join(TMP, "pause-clips"))["loop"])
+        with e2e_support.null_sink("floxa_linux_play") as sink, e2e_support.recording(sink) as recorded:
+            _, screen, player = self.start("pause.flx", env=dict(os.environ, PULSE_SINK=sink,
+                                                                 SDL_AUDIODRIVER="pulseaudio"))
+            time.sleep(1.5)
+            subprocess.run(["xdotool", "mousemove", "10", "10", "key", "space"], check=True, timeout=30)
+            time.sleep(0.5)  # the key's way to the window
+            held = {screen.pixels(0, 0, width, height).tobytes()}
+            paused = time.monotonic()
+            while time.monotonic() - paused < 2.0:  # six periods of 340 ms
+                held.add(screen.pixels(0, 0, width, height).tobytes())
+                time.sleep(0.05)
+            self.assertEqual(len(held), 1, "the frame holds while paused")
+            subprocess.run(["xdotool", "key", "space"], check=True, timeout=30)
+            resumed = set()
+            started = time.monotonic()
+            while len(resumed) < 2 and time.monotonic() - started < 2.0:
+                resumed.add(screen.pixels(0, 0, width, height).tobytes())
+                time.sleep(0.05)
+            self.assertGreaterEqual(len(resumed), 2, "it steps again once resumed")
+            self.finish(player)
+        loop_passes, chunks = e2e_support.passes(recorded(), loop)
+        whole = [p for p in loop_passes if e2e_support.complete(p.heard, chunks)]
+        # Six seconds less the start clip and the hand-over hold some 12 passes of 0.42 s; a loop
+        # that stopped for the two seconds paused would give 7 at most.
+        self.assertGreaterEqual(len(whole), 10, loop_passes)
 
 
 if __name__ == "__main__":

@@ -88,7 +88,7 @@ TEST_F(Conventions, EachCommandLineAnswersOnItsStream) {
         {"help dance", 2, false, "flxtool: dance: no such command", "flxtool"},
         {"help info export", 2, false, "flxtool: export: help tells of one command at a time", "flxtool"},
         {"sheet --help", 0, true, "usage: flxtool sheet FILE -o OUT.png [--scale N] [-q]"},
-        {"play --help", 0, true, "usage: flxtool play FILE [--scale N] [--seconds N] [--mute]"},
+        {"play --help", 0, true, "usage: flxtool play FILE [--scale N] [--seconds N] [--mute] [--position X,Y] [--on-top]"},
         {"sheet " + flx, 2, false, "flxtool: sheet needs the PNG to write: -o OUT.png", "sheet"},
         {"sheet -o " + Path("s.png"), 2, false, "flxtool: sheet needs the animation FILE", "sheet"},
         {"sheet " + flx + " " + Path("s.png") + " " + Path("t.png"), 2, false,
@@ -284,7 +284,7 @@ TEST_F(Conventions, HelpIsTheSameHoweverAskedWithALineForEachOption) {
         {"pack", {"-o, --output OUT.flx", "--sequence", "--loop-start N", "--wait N", "--fps N", "--delay MS", "--sheet WxH", "--loop-tag T",
                   "--start-sound", "--loop-sound", "--end-sound", "--format", "--dither", "-q, --quiet"}},
         {"export", {"-o, --output OUT", "--gif OUT.gif", "--video", "--html", "--scale N", "--seconds N", "-q, --quiet"}},
-        {"play", {"--scale N", "--seconds N", "--mute"}},
+        {"play", {"--scale N", "--seconds N", "--mute", "--position X,Y", "--on-top"}},
     };
     for (const auto& c : cases) {
         const auto asked = Tool(c.command + " --help");

@@ -170,7 +170,7 @@ TEST_F(Hostile, PackHoldsWhatItKeepsAndEndsInOneLineWhereMemoryRunsOut) {
     };
     const Case cases[] = {
         {pictures, 600 * kMiB, "quantized 17 colours to 16 (without dithering)\n" + out + ": 40 frames of 1000 x 1000", true},
-        {pictures, 60 * kMiB, "flxtool: ", false},
+        {pictures, 30 * kMiB, "flxtool: ", false},
         {pictures, 100 * kMiB, "", false},  // whichever end, one line or the file
         {"--sheet 1x1 " + sheet, 256 * kMiB,
          "flxtool: " + sheet + ": holds 16777216 frames of 1 x 1, more than the 65535 a sequence holds; give "

@@ -1,4 +1,4 @@
-#include "tools/io/readfile.h"
+#include "anim/readfile.h"
 
 #include <fcntl.h>
 #if !defined(_WIN32)
@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-namespace floxa::tool {
+namespace floxa {
 
 namespace {
 
@@ -142,4 +142,4 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error
     return true;
 }
 
-}  // namespace floxa::tool
+}  // namespace floxa
