@@ -178,7 +178,7 @@ int PlayInWindow(const PlayOptions& options) {
     p->animation = std::move(*decoded);
     p->clock = p->animation.Clock();
     p->waveDone = SDL_RegisterEvents(1);
-    p->scale = options.scale > 0 ? options.scale : ScaleOfDisplay();
+    p->scale = options.scale > 0 ? options.scale : SeenScale(p->animation.header.width, p->animation.header.height, ScaleOfDisplay());
     const AnimationHeader& h = p->animation.header;
     // A frame of 0 pixels still makes a window SDL can open.
     const int width = std::max(ScaledLength(h.width, p->scale), 1), height = std::max(ScaledLength(h.height, p->scale), 1);

@@ -14,7 +14,7 @@ namespace floxa::sdl {
 
 struct PlayOptions {
     std::string file;
-    int scale = 0;               // 0: by the display's DPI, as on Windows
+    int scale = 0;               // 0: 240 px on the longer side, times the display's DPI factor
     std::uint32_t seconds = 0;   // 0: until closed
     bool mute = false;
     int x = 0, y = 0;            // the window's top-left corner, where Windows puts the player's

@@ -92,8 +92,13 @@ class PlayUsageTest(unittest.TestCase):
         bad = os.path.join(TMP, "bad.flx")
         with open(bad, "wb") as f:
             f.write(b"FLXDAT" + bytes(20))
+        gif = os.path.join(TMP, "ball.gif")  # what an artist has before pack: play says so
+        with open(gif, "wb") as f:
+            f.write(b"GIF89a" + bytes(200))
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
         cases = [
+            ([gif, "--seconds", "1"], 1, "; it is a GIF, which pack makes an animation of: flxtool pack -o OUT.flx IN.gif\n"),
+            (["--seconds=1", "--", gif], 1, "ball.gif: refused: magic"),
             ([], 2, "Try 'flxtool play --help'"),
             (["x.flx", "--scale", "0"], 2, "Try 'flxtool play --help'"),
             (["x.flx", "--seconds"], 2, "Try 'flxtool play --help'"),

@@ -32,20 +32,23 @@ def frames_of(flx):
 
 
 class PlayScreenTest(unittest.TestCase):
-    def test_demo_shows_a_window_of_the_frames_size_with_frame_0_first(self):
+    def test_demo_shows_a_window_of_a_size_people_look_at_with_frame_0_first(self):
         width, height, frames = frames_of(DEMO)
+        # The displays here are of 100 DPI, whose own factor is 1: the 40 x 40 demo grows by 6,
+        # the smallest factor that takes it to 240 pixels, as its exports do by default.
+        self.assertEqual((width, height), (40, 40))
+        grown = [np.repeat(np.repeat(f, 6, axis=0), 6, axis=1) for f in frames]
         screen = e2e_support.Screen()
         self.addCleanup(screen.display.close)
         player = subprocess.Popen([FLXTOOL, "play", DEMO, "--seconds", "3"], stderr=subprocess.PIPE, text=True,
                                   env=dict(os.environ, SDL_VIDEODRIVER="x11"))
         try:
-            # The displays here are of 100 DPI, where the default factor is 1.
             # Its title is the file's name.
-            self.assertEqual(screen.wait_for_window("demo.flx", 15), (0, 0, width, height))
+            self.assertEqual(screen.wait_for_window("demo.flx", 15), (0, 0, 240, 240))
             first = None
             while first is None and player.poll() is None:
-                shot = screen.pixels(0, 0, width, height)
-                first = next((n for n, f in enumerate(frames) if np.array_equal(shot, f)), None)
+                shot = screen.pixels(0, 0, 240, 240)
+                first = next((n for n, f in enumerate(grown) if np.array_equal(shot, f)), None)
             self.assertEqual(first, 0, "the first picture is frame 0")
             _, error = player.communicate(timeout=30)
         finally:

@@ -74,7 +74,7 @@ TEST_F(Sheet, ShowsEveryStoredFrameAndTheSequenceWithItsLoopPoint) {
         s.sequence = c.sequence;
         s.loopStart = c.loopStart;
         const std::string flx = Write("a.flx", EncodeAnimation(s));
-        const auto made = Tool("sheet " + flx + " " + Path("sheet.png") + " --scale " + std::to_string(c.scale));
+        const auto made = Tool("sheet " + flx + " " + Path("sheet.png") + " --scale " + std::to_string(c.scale) + " -q");
         ASSERT_EQ(made.code, 0) << made.err;
         EXPECT_EQ(made.out + made.err, "");
         ASSERT_EQ(Tool("frames " + flx + " --png " + Path("png") + " --force --scale " + std::to_string(c.scale)).code, 0);
@@ -156,7 +156,7 @@ TEST_F(Sheet, RefusesWhatItCannotDrawAndWritesNothing) {
         {"sheet " + flx + " " + kept + " --scale 0", 2, "flxtool: --scale 0: the scale is a whole number from 1 to 64\n"},
         {"sheet " + flx + " " + kept + " --scale 65", 2, "flxtool: --scale 65: the scale is a whole number from 1 to 64\n"},
         {"sheet " + flx + " " + kept + " --size 2", 2, "flxtool: --size: unknown option\n"},
-        {"sheet " + flx, 2, "flxtool: sheet takes the animation file and the PNG to write, FILE OUT.png\n"},
+        {"sheet " + flx, 2, "flxtool: sheet needs the PNG to write: -o OUT.png\n"},
     };
     const auto flxBytes = test::ReadBytes(flx);
     for (const Case& c : cases) {

@@ -68,7 +68,8 @@ TEST_F(Page, CarriesTheFileAndTheModuleWhole) {
         std::string what, options, scale;
         std::uint32_t frames;
     };
-    const Case cases[] = {{"at scale 3", " --scale 3", "3", 3}, {"at the default scale", "", "1", 256}};
+    // By default a picture of 13 x 3 grows by 16, the most the default takes it towards 240 pixels.
+    const Case cases[] = {{"at scale 3", " --scale 3", "3", 3}, {"at the default scale", "", "16", 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AnimationSource s = test::PatternAnimation(0, 13, 3, c.frames);

@@ -112,7 +112,7 @@ TEST_F(Export, GifKeepsTheProgramsPaceAtEveryWait) {
         const std::uint64_t period = wait == 0 ? 10 : 17u * wait;
         const std::string flx = Write("a.flx", EncodeAnimation(s));
         const std::string gifPath = Path("a.gif");
-        const auto r = Tool("export " + flx + " --gif " + gifPath);
+        const auto r = Tool("export " + flx + " --gif " + gifPath + " --scale 1");
         ASSERT_EQ(r.code, 0) << r.err;
         int error = 0;
         GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);

@@ -330,8 +330,13 @@ TEST_F(Pack, OutputThatIsAnInputOrOfAnotherKindIsRefusedAndEveryFileStaysAsItWas
         for (const std::string& args : {c.out + " " + c.inputs, "-o " + c.out + " " + c.inputs,
                                         c.inputs + " -o " + c.out}) {
             const auto r = Tool("pack " + args);
-            EXPECT_EQ(r.code, 1) << args;
-            EXPECT_EQ(r.err, "flxtool: " + c.out + ": " + c.reason + "\n") << args;
+            // Without -o only a name ending in .flx is the output; any other is an input, and the
+            // output is missing.
+            const bool unnamed = args.starts_with(c.out) && !c.out.ends_with(".flx");
+            EXPECT_EQ(r.code, unnamed ? 2 : 1) << args;
+            EXPECT_EQ(r.err, unnamed ? "flxtool: pack needs the file to write: -o OUT.flx\nTry 'flxtool pack --help' for the usage.\n"
+                                     : "flxtool: " + c.out + ": " + c.reason + "\n")
+                << args;
             std::map<fs::path, std::vector<std::uint8_t>> after;
             for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
                 const std::string leaf = entry.path().filename().string();
@@ -554,7 +559,7 @@ TEST_F(Pack, ExportedGifPacksBackToTheSameFramesAndPalette) {
     s.palette[0] = PaletteWord(0, 0, 0);
     s.palette[1] = PaletteWord(255, 255, 255);
     const std::string flx = Write("a.flx", EncodeAnimation(s));
-    ASSERT_EQ(Tool("export " + flx + " --gif " + Path("a.gif")).code, 0);
+    ASSERT_EQ(Tool("export " + flx + " --gif " + Path("a.gif") + " --scale 1").code, 0);
     const std::string out = Path("back.flx");
     const auto r = Tool("pack -o " + out + " " + Path("a.gif"));
     ASSERT_EQ(r.code, 0) << r.err;

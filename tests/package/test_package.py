@@ -313,6 +313,11 @@ class DesktopTest(unittest.TestCase):
 
     def test_opened_as_file_managers_open_it_the_demo_plays_from_frame_0(self):
         width, height, frames = frames_of(self.demo)
+        # On this display of under 192 DPI play grows the 40 x 40 demo by 6, to 240 pixels, the
+        # size its exports have too.
+        self.assertEqual((width, height), (40, 40))
+        width, height = 240, 240
+        frames = [np.repeat(np.repeat(f, 6, axis=0), 6, axis=1) for f in frames]
         xvfb, display = own_xvfb("640x480x24")
         self.addCleanup(stop, xvfb)
         env = dict(Installed.env, DISPLAY=display, SDL_AUDIODRIVER="dummy")

@@ -11,7 +11,7 @@ extern const std::string_view kCheckUsage =
     "flxtool check FILE           check the file against every limit the programs rely on\n";
 
 int Check(Invocation& invocation) {
-    if (!ParseFileOptions(invocation.words, {})) return kUsage;
+    if (const auto done = ReadFileCommandLine(invocation, {})) return *done;
     const std::string& name = invocation.subject;
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;

@@ -1,5 +1,6 @@
 // flxtool's commands: the row each has in the command table, what each is given, and how each
-// ends. Every command has a file of its own that reads its options and holds its usage lines.
+// ends. Every command has a file of its own with its usage lines and the table of its options,
+// which the one option reader (args.h) reads.
 #pragma once
 
 #include <span>
@@ -29,8 +30,9 @@ using CommandFunction = int (*)(Invocation& invocation);
 struct Command {
     std::string_view name;
     CommandFunction run;
-    // Its lines, each beginning "flxtool NAME" or indented under one; empty for an authoring
-    // command in a build without the libraries it needs.
+    // Its synopsis lines, each beginning "flxtool NAME", then what it does indented under them;
+    // its options' lines come from its table of options. Empty for an authoring command in a
+    // build without the libraries it needs.
     std::string_view usage;
     bool authoring;  // needs the Linux-only libraries: Debian's image, sound and GIF ones, ffmpeg, SDL
 };
@@ -50,6 +52,12 @@ int UsageError(const std::string& what);
 
 // The name of the command that runs, for the texts that name it.
 std::string_view RunningCommand();
+
+// "usage: " and the running command's lines, for its help.
+std::string CommandUsage();
+
+// "PATH: WHAT, N bytes" on stdout, unless -q: what every writing command says of what it wrote.
+void Wrote(const std::string& path, const std::string& what);
 
 // The commands, each in its file with its usage lines beside it.
 int Info(Invocation& invocation);

@@ -1,13 +1,13 @@
 // flxtool export: an animation as an animated GIF, as a video with its sound or as a page that
 // plays it, for sharing. The formats are the rows of one table: a new one is its writer's file
 // and a row there, and the options, the usage and the errors all come from the rows.
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "anim/scale.h"
 #include "tools/authoring/exportpage.h"
 #include "tools/authoring/exportshow.h"
 #include "tools/flxtool/args.h"
@@ -35,15 +35,18 @@ struct Format {
     std::string_view noun;         // "GIF", in "names the GIF to write"
     std::string_view said;         // what the line after writing calls the output
     std::string_view description;  // for the usage, after "an animated GIF, or ..."
+    std::string_view help;         // its option's line in the help
     ExportWriter write;
 };
 
 constexpr Format kFormats[] = {
-    {"--gif", {".gif"}, 1, false, "GIF", "GIF", "an animated GIF", WriteGif},
+    {"--gif", {".gif"}, 1, false, "GIF", "GIF", "an animated GIF", "write an animated GIF, looping for ever", WriteGif},
     {"--video", {".mp4", ".webm"}, 2, true, "video", "video with its sound",
-     "a video with the sound as the programs play it, the loop clip for N seconds (default 10)", WriteVideo},
+     "a video with the sound as the programs play it, the loop clip for N seconds (default 10)",
+     "write a video with the sound: .mp4 (H.264, AAC) or .webm (VP9, Opus)", WriteVideo},
     {"--html", {".html", ".htm"}, 1, true, "page", "page with its sound",
-     "a page that plays it with its sound and loads nothing else", WritePageFile},
+     "a page that plays it with its sound and loads nothing else", "write a page that plays it with its sound",
+     WritePageFile},
 };
 constexpr std::size_t kFormatCount = std::size(kFormats);
 
@@ -126,7 +129,7 @@ constexpr UsageText MakeUsage() {
         text.Word("or", 29);
     }
     text.Put(";");
-    text.Words("-o (or --output) writes the kind its name ends in; -q says nothing but errors", 29);
+    text.Words("by default 240 pixels or more on its longer side", 29);
     text.Put("\n");
     return text;
 }
@@ -140,7 +143,7 @@ namespace {
 
 struct ExportOptions {
     std::array<std::string, kFormatCount> outputs;  // by row; empty: not asked for
-    std::uint32_t scale = 1;
+    std::uint32_t scale = 0;  // 0: the size people look at, SeenScale's
     std::uint32_t seconds = 10;  // of the loop clip, and of the loop part where a GIF needs it
 };
 
@@ -174,15 +177,6 @@ std::vector<std::string> ShownEndings(const Format& f) { return {f.endings.begin
 // "names no .html file", "names no .mp4 or .webm file".
 std::string NamesNone(const Format& f) { return "names no " + Listed(ShownEndings(f), " or ") + " file"; }
 
-// As pack does: the output named, then what it holds.
-void Said(const std::string& path, std::string_view kind, const Show& show) {
-    if (Quiet()) return;
-    std::error_code code;
-    const auto bytes = std::filesystem::file_size(path, code);
-    std::printf("%s: %.*s of %u x %u, %llu bytes\n", path.c_str(), static_cast<int>(kind.size()), kind.data(),
-                show.width, show.height, code ? 0ull : static_cast<unsigned long long>(bytes));
-}
-
 int Write(const std::string& name, std::span<const std::uint8_t> file, const ExportOptions& options) {
     // Every name is judged before anything is written, so that no output is left half done.
     for (std::size_t f = 0; f < kFormatCount; ++f) {
@@ -193,10 +187,11 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
     Show show;
     std::string error;
     if (!BuildStore(file, show.header, show.geometry, show.store, error)) return Fail(name, error);
-    if (!ScaleFrameSize(show.header.width, show.header.height, options.scale, show.width, show.height, error)) {
+    const std::uint32_t scale = options.scale ? options.scale : SeenScale(show.header.width, show.header.height);
+    if (!ScaleFrameSize(show.header.width, show.header.height, scale, show.width, show.height, error)) {
         return Fail(name, error);
     }
-    show.scale = options.scale;
+    show.scale = scale;
     show.colours = PictureColours(show.header, file, show.store);
     show.sequence = file.subspan(show.header.sequenceOffset, show.header.sequenceLength);
     const ExportInput input{show, file, name, options.seconds};
@@ -204,7 +199,12 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const Exp
         const std::string& out = options.outputs[f];
         if (out.empty()) continue;
         if (!kFormats[f].write(input, out, error)) return Fail(out, error);
-        Said(out, kFormats[f].said, show);
+        Wrote(out, std::string(kFormats[f].said) + " of " + std::to_string(show.width) + " x " + std::to_string(show.height));
+    }
+    // A sprite of a few pixels stays small even at the largest factor the default takes.
+    if (!options.scale && std::max(show.width, show.height) < 128 && !Quiet()) {
+        std::printf("%s: exported at %u x %u, as the default grows a pixel at most %d times; --scale N grows it up to %d\n",
+                    name.c_str(), show.width, show.height, kMaxSeenScale, kMaxScale);
     }
     return kOk;
 }
@@ -215,38 +215,34 @@ int Export(Invocation& invocation) {
     ExportOptions options;
     std::string output;  // -o's name, read once the others are known
     const auto out = [&](std::string_view name) { return output.empty() && !(output = name).empty(); };
-    constexpr std::string_view kOutputRule = "the output is named once, and not empty";
-    std::vector<Option> table = {
-        {"-o", true, out, kOutputRule},
-        {"--output", true, out, kOutputRule},
-    };
-    std::array<std::string, kFormatCount> rules;
-    std::vector<std::string> optionsNamed = {"-o"};
+    std::vector<std::string> endings, outNames;  // ".gif", ...; "OUT.gif", ...
+    for (const Format& f : kFormats) {
+        for (const std::string& e : ShownEndings(f)) {
+            endings.push_back(e);
+            outNames.push_back("OUT" + e);
+        }
+    }
+    const std::string oHelp = "write OUT, of the kind its name ends in: " + Listed(endings, " or ");
+    std::vector<Option> table = {{"-o, --output", true, out, "the output is named once, and not empty", "OUT", oHelp}};
+    std::array<std::string, kFormatCount> rules, values;
     for (std::size_t f = 0; f < kFormatCount; ++f) {
         rules[f] = "names the " + std::string(kFormats[f].noun) + " to write";
+        values[f] = "OUT" + std::string(kFormats[f].endings[0]);
         std::string& target = options.outputs[f];
         table.push_back({kFormats[f].option, true, [&target](std::string_view o) { target = o; return !o.empty(); },
-                         rules[f]});
-        optionsNamed.emplace_back(kFormats[f].option);
+                         rules[f], values[f], kFormats[f].help});
     }
     table.insert(table.end(), {
         {"--scale", true, [&](std::string_view n) { return ParseNumber(n, std::uint32_t{kMaxScale}, options.scale) && options.scale > 0; },
-         "the scale is a whole number from 1 to 64"},
+         "the scale is a whole number from 1 to 64", "N", "each pixel as N x N (1 to 64; default: 240 px on the longer side)"},
         {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 3600, options.seconds); },
-         "the seconds are a whole number from 0 to 3600"},
-        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
-        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
+         "the seconds are a whole number from 0 to 3600", "N", "how long the loop clip plays (default 10)"},
+        QuietOption(),
     });
-    if (!ParseFileOptions(invocation.words, table)) return kUsage;
+    if (const auto done = ReadFileCommandLine(invocation, table)) return *done;
     if (!output.empty()) {
         const Format* format = FormatOf(output);
-        if (format == nullptr) {
-            std::vector<std::string> endings;
-            for (const Format& f : kFormats) {
-                for (const std::string& e : ShownEndings(f)) endings.push_back(e);
-            }
-            return UsageError("-o " + output + ": export writes a name ending in " + Listed(endings, " or "));
-        }
+        if (format == nullptr) return UsageError("-o " + output + ": export writes a name ending in " + Listed(endings, " or "));
         std::string& target = options.outputs[format - kFormats];
         if (!target.empty()) {
             return UsageError("-o " + output + " and " + std::string(format->option) + " " + target + " name one output twice");
@@ -255,7 +251,7 @@ int Export(Invocation& invocation) {
     }
     bool any = false;
     for (const std::string& o : options.outputs) any = any || !o.empty();
-    if (!any) return UsageError("export needs at least one of " + Listed(optionsNamed, ", "));
+    if (!any) return UsageError("export needs the file to write: -o " + Listed(outNames, " or "));
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Write(invocation.subject, bytes, options);

@@ -17,13 +17,11 @@
 namespace floxa::tool {
 
 extern const std::string_view kFramesUsage =
-    "flxtool frames FILE --raw OUT   write the decoded frame store, byte for byte (-o OUT and\n"
-    "                             --output OUT name it too)\n"
+    "flxtool frames FILE -o OUT\n"
     "flxtool frames FILE --png DIR [--scale N] [--force] [-q]\n"
-    "                             write one PNG per frame in the animation's colours, each\n"
-    "                             pixel as N x N (1 to 64); a DIR holding frame*.png files\n"
-    "                             is refused, unless --force, which removes them first;\n"
-    "                             -q says nothing but errors\n";
+    "                             the decoded frame store, byte for byte, or one PNG per frame\n"
+    "                             in the animation's colours; a DIR holding frame*.png files\n"
+    "                             already is refused, unless --force\n";
 
 namespace {
 
@@ -68,7 +66,10 @@ int FramesRaw(const std::string& name, std::span<const std::uint8_t> file, const
     std::vector<std::uint8_t> store;
     std::string error;
     if (!BuildStore(file, header, geometry, store, error)) return Fail(name, error);
-    return WriteOutputFile(out, store, error) ? kOk : Fail(out, error);
+    if (!WriteOutputFile(out, store, error)) return Fail(out, error);
+    Wrote(out, "frame store of " + std::to_string(geometry.frameCount) + " frames of " + std::to_string(header.width) +
+                   " x " + std::to_string(header.height));
+    return kOk;
 }
 
 int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const std::string& dir,
@@ -91,10 +92,12 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     if (const int failed = ClearOlderFrames(dir, force)) return failed;
 
     const std::vector<Rgb> colours = PictureColours(header, file, store);
+    std::string last;  // the last file's name, for what frames says
     for (std::uint32_t n = 0; n < geometry.frameCount; ++n) {
         const auto pixels = ScalePixels(FramePixels(store, header, geometry, n), header.width, header.height, scale);
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "frame%03u.png", static_cast<unsigned>(n));
+        last = leaf;
         const std::string path = (std::filesystem::path(dir) / leaf).string();
         const auto png = EncodeIndexedPng(width, height, colours, pixels);
         std::string reason = "does not fit in memory";
@@ -106,8 +109,10 @@ int FramesPng(const std::string& name, std::span<const std::uint8_t> file, const
     std::string entries;
     for (const std::uint8_t entry : sequence) entries += (entries.empty() ? "" : ",") + std::to_string(entry);
     if (Quiet()) return kOk;
-    std::printf("%u frame%s; to pack them again: --sequence %s --loop-start %u --wait %u\n", geometry.frameCount, geometry.frameCount == 1 ? "" : "s",
-                entries.c_str(), header.loopStart, header.frameWait);
+    // A store holds two frames at least, as the programs build it.
+    std::printf("%s: %u frames of %u x %u as frame000.png to %s; to pack them again: --sequence %s --loop-start %u --wait %u\n",
+                dir.c_str(), geometry.frameCount, width, height, last.c_str(), entries.c_str(), header.loopStart,
+                header.frameWait);
     return kOk;
 }
 
@@ -119,20 +124,20 @@ int Frames(Invocation& invocation) {
     bool force = false;
     // The store is the one output that is a single file, so -o names it, as it names pack's.
     const auto store = [&](std::string_view out) { return !raw && !(raw = out)->empty(); };
-    constexpr std::string_view kStoreRule = "names the file to write, once";
     const Option options[] = {
-        {"--raw", true, store, kStoreRule},
-        {"-o", true, store, kStoreRule},
-        {"--output", true, store, kStoreRule},
-        {"--png", true, [&](std::string_view dir) { png = dir; return !dir.empty(); }, "names the folder to write in"},
+        {"-o, --output, --raw", true, store, "names the file to write, once", "OUT",
+         "write the decoded frame store to OUT, byte for byte"},
+        {"--png", true, [&](std::string_view dir) { png = dir; return !dir.empty(); }, "names the folder to write in", "DIR",
+         "write frame000.png, frame001.png, ... in DIR"},
         {"--scale", true, [&](std::string_view n) { scale = 0; return ParseNumber(n, std::uint32_t{kMaxScale}, *scale) && *scale > 0; },
-         "the scale is a whole number from 1 to 64"},
-        {"--force", false, [&](std::string_view) { return force = true; }},
-        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
-        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
+         "the scale is a whole number from 1 to 64", "N", "with --png: each pixel as N x N (1 to 64; default 1)"},
+        {"--force", false, [&](std::string_view) { return force = true; }, {}, {},
+         "with --png: remove the frame*.png files DIR holds first"},
+        QuietOption(),
     };
-    if (!ParseFileOptions(invocation.words, options)) return kUsage;
-    if (raw.has_value() == png.has_value()) return UsageError("frames needs one of --raw OUT and --png DIR");
+    if (const auto done = ReadFileCommandLine(invocation, options)) return *done;
+    if (!raw && !png) return UsageError("frames needs what to write: -o OUT for the frame store, --png DIR for pictures");
+    if (raw && png) return UsageError("-o and --png: frames writes one of them at a time");
     if (raw && (scale || force)) return UsageError(std::string(scale ? "--scale" : "--force") + " goes with --png only");
     const std::string& name = invocation.subject;
     FileBytes bytes;

@@ -26,7 +26,7 @@ void ClipFields(const char* name, const SoundClip& clip) {
 }  // namespace
 
 int Info(Invocation& invocation) {
-    if (!ParseFileOptions(invocation.words, {})) return kUsage;
+    if (const auto done = ReadFileCommandLine(invocation, {})) return *done;
     const std::string& name = invocation.subject;
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;

@@ -2,12 +2,14 @@
 // there is; each command's file reads its options and holds its usage lines.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/flxtool/command.h"
+#include "tools/io/progress.h"
 
 namespace floxa::tool {
 
@@ -25,10 +27,11 @@ const Command kCommands[] = {
 };
 
 constexpr std::string_view kToolLines =
-    "flxtool --help | -h          this text; flxtool COMMAND --help, that command's alone\n"
+    "flxtool --help | -h          this text\n"
+    "flxtool help COMMAND         that command's usage and options, as COMMAND --help\n"
     "flxtool --version            the version\n";
 
-std::string_view running;
+const Command* running = nullptr;
 
 bool Built(const Command& command) { return !command.usage.empty(); }
 
@@ -64,19 +67,22 @@ std::string Lines(const Command* only) {
 
 bool AsksForHelp(std::string_view word) { return word == "--help" || word == "-h"; }
 
-int Run(const Command& command, int argc, char** argv) {
-    running = command.name;
-    for (int i = 2; i < argc; ++i) {
-        if (!AsksForHelp(argv[i])) continue;
-        if (!Built(command)) break;
-        std::fputs(Lines(&command).c_str(), stdout);
-        return kOk;
+const Command* Find(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
     }
+    return nullptr;
+}
+
+// The command's words are read by the option reader, which holds its help: every command answers
+// -h and --help from its own table of options.
+int Run(const Command& command, std::span<char* const> words) {
+    running = &command;
     if (!Built(command)) {
-        std::fprintf(stderr, "flxtool: %s is in the Linux build of flxtool only\n", argv[1]);
+        std::fprintf(stderr, "flxtool: %s is in the Linux build of flxtool only\n", command.name.data());
         return kUsage;
     }
-    Invocation invocation{{argv + 2, argv + argc}, argc > 2 ? argv[2] : ""};
+    Invocation invocation{words, !words.empty() ? words[0] : ""};
     // Whatever a command did not foresee still ends in one line and exit 1, never in an abort;
     // the unwinding removes every temporary file on the way out.
     try {
@@ -98,12 +104,21 @@ int Usage() {
 }
 
 int UsageError(const std::string& what) {
-    const std::string help = running.empty() ? "flxtool --help" : "flxtool " + std::string(running) + " --help";
+    const std::string help = running ? "flxtool " + std::string(running->name) + " --help" : "flxtool --help";
     std::fprintf(stderr, "flxtool: %s\nTry '%s' for the usage.\n", what.c_str(), help.c_str());
     return kUsage;
 }
 
-std::string_view RunningCommand() { return running; }
+std::string_view RunningCommand() { return running ? running->name : std::string_view{}; }
+
+std::string CommandUsage() { return Lines(running); }
+
+void Wrote(const std::string& path, const std::string& what) {
+    if (Quiet()) return;
+    std::error_code code;
+    const auto bytes = std::filesystem::file_size(path, code);
+    std::printf("%s: %s, %llu bytes\n", path.c_str(), what.c_str(), code ? 0ull : static_cast<unsigned long long>(bytes));
+}
 
 int Fail(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "flxtool: %s: %s\n", name.c_str(), reason.c_str());
@@ -121,7 +136,8 @@ int main(int argc, char** argv) {
     using namespace floxa::tool;
     if (argc < 2) return Usage();
     const std::string_view name = argv[1];
-    if (AsksForHelp(name)) {
+    const Command* command = Find(name == "help" && argc > 2 ? argv[2] : name);
+    if (AsksForHelp(name) || (name == "help" && argc == 2)) {
         std::fputs(Lines(nullptr).c_str(), stdout);
         return kOk;
     }
@@ -129,9 +145,15 @@ int main(int argc, char** argv) {
         std::puts("flxtool " FLOXA_VERSION);
         return kOk;
     }
-    for (const Command& command : kCommands) {
-        if (command.name == name) return Run(command, argc, argv);
+    if (name == "help") {
+        // `flxtool help CMD` is `flxtool CMD --help`, word for word.
+        static char help[] = "--help";
+        static char* const helpWords[] = {help};
+        if (command == nullptr) return UsageError(std::string(argv[2]) + ": no such command");
+        if (argc > 3) return UsageError(std::string(argv[3]) + ": help tells of one command at a time");
+        return Run(*command, helpWords);
     }
+    if (command) return Run(*command, {argv + 2, argv + argc});
     return UsageError(name.substr(0, 1) == "-" ? std::string(name) + ": unknown option"
                                                : std::string(name) + ": no such command");
 }

@@ -12,6 +12,7 @@
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
 #include "tools/flxtool/pack.h"
+#include "tools/io/outputfile.h"
 #include "tools/io/progress.h"
 
 namespace floxa::tool {
@@ -22,14 +23,11 @@ extern const std::string_view kPackUsage =
     "             [--end-sound C.wav] [--format 4|8] [--dither] [-q]\n"
     "flxtool pack -o OUT.flx IN.gif [...] | --sheet WxH SHEET.png [...]\n"
     "flxtool pack -o OUT.flx SHEET.json | SPRITE.aseprite [--loop-tag T] [...]\n"
+    "flxtool pack OUT.flx FRAME.png... [...]\n"
     "                             make an animation file from PNG frames (or one animated GIF,\n"
     "                             a sprite sheet of W x H frames, an editor's exported data and\n"
-    "                             sheet, or an Aseprite file, its tag T or \"loop\" the looping\n"
-    "                             part) and sound files; OUT (-o or --output) ends in .flx and\n"
-    "                             is no input, nor a file of another kind; a frame stays N x 17 ms\n"
-    "                             (--wait, default 10), or the nearest to N a second or MS each\n"
-    "                             (the pictures' own times where none is given); -q says\n"
-    "                             nothing but errors\n";
+    "                             sheet, or an Aseprite file) and sound files; OUT ends in .flx\n"
+    "                             and is no input, nor a file of another kind\n";
 
 namespace {
 
@@ -69,21 +67,19 @@ int Pack(Invocation& invocation) {
         options.out = name;
         return !name.empty() && !std::exchange(named, true);
     };
-    constexpr std::string_view kOutputRule = "the output is named once, and not empty";
     const Option table[] = {
-        {"-o", true, out, kOutputRule},
-        {"--output", true, out, kOutputRule},
-        {"--dither", false, [&](std::string_view) { return options.dither = true; }},
+        {"-o, --output", true, out, "the output is named once, and not empty", "OUT.flx", "write the animation to OUT.flx"},
         {"--sequence", true, [&](std::string_view list) { return ParseList(list, 65535, options.sequence); },
-         "the sequence is frame numbers from 0 to 65535 between commas, such as 0,1,2,1"},
+         "the sequence is frame numbers from 0 to 65535 between commas, such as 0,1,2,1", "0,1,2,1",
+         "the pictures in playing order, numbered from 0 (default: each once)"},
         {"--loop-start", true, [&](std::string_view n) {
              options.loopStartGiven = true;
              return ParseNumber(n, 65535, options.loopStart);
-         }, "the loop start is a whole number from 0 to 65535"},
+         }, "the loop start is a whole number from 0 to 65535", "N", "the entry playing resumes from (default 0)"},
         {"--wait", true, [&](std::string_view n) {
              timings.push_back("--wait");
              return ParseNumber(n, 65535, options.wait);
-         }, "the wait is a whole number of 17 ms from 0 to 65535"},
+         }, "the wait is a whole number of 17 ms from 0 to 65535", "N", "a frame stays N x 17 ms (default 10, or the pictures' own times)"},
         {"--fps", true, [&](std::string_view n) {
              double fps = 0;
              timings.push_back("--fps");
@@ -91,7 +87,8 @@ int Pack(Invocation& invocation) {
              options.wait = NearestWait(1000 / fps);
              options.timing = Timing("--fps " + std::string(n), options.wait);
              return true;
-         }, "frames a second are a number above 0 and up to 1000, such as 12 or 12.5"},
+         }, "frames a second are a number above 0 and up to 1000, such as 12 or 12.5", "N",
+         "the wait nearest to N frames a second"},
         {"--delay", true, [&](std::string_view n) {
              std::uint32_t ms = 0;
              timings.push_back("--delay");
@@ -99,31 +96,37 @@ int Pack(Invocation& invocation) {
              options.wait = NearestWait(ms);
              options.timing = Timing("--delay " + std::string(n), options.wait);
              return true;
-         }, "the delay is a whole number of milliseconds from 0 to 1114095"},
+         }, "the delay is a whole number of milliseconds from 0 to 1114095", "MS", "the wait nearest to MS milliseconds a frame"},
         {"--sheet", true, [&](std::string_view size) { return ParseFrameSize(size, options.sheetWidth, options.sheetHeight); },
-         "a sheet's frames are WxH, each side a whole number above 0, such as 16x16"},
+         "a sheet's frames are WxH, each side a whole number above 0, such as 16x16", "WxH",
+         "the one picture is a sprite sheet of W x H frames"},
         {"--loop-tag", true, [&](std::string_view name) { options.loopTag = name; return !name.empty(); },
-         "names one of the sprite sheet data's tags"},
+         "names one of the sprite sheet data's tags", "T", "the editor's tag that loops (default: the one named loop)"},
+        {kSoundOptions[0], true, sound(0), "names a sound file", "A.wav", "the clip played once at the start"},
+        {kSoundOptions[1], true, sound(1), "names a sound file", "B.wav", "the clip looped while it shows"},
+        {kSoundOptions[2], true, sound(2), "names a sound file", "C.wav", "the clip played at the end"},
         {"--format", true, [&](std::string_view n) {
              return ParseNumber(n, 8, options.format) && (options.format == 4 || options.format == 8);
-         }, "the format is 4 or 8"},
-        {kSoundOptions[0], true, sound(0), "names a sound file"},
-        {kSoundOptions[1], true, sound(1), "names a sound file"},
-        {kSoundOptions[2], true, sound(2), "names a sound file"},
-        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
-        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
+         }, "the format is 4 or 8", "4|8", "bits a pixel (default: 4 where the frames fit it)"},
+        {"--dither", false, [&](std::string_view) { return options.dither = true; }, {}, {},
+         "dither pictures of more than 16 colours"},
+        QuietOption(),
     };
-    if (!ParseOptions(invocation.words, table, options.frames)) return kUsage;
+    if (const auto done = ReadCommandLine(invocation, table, options.frames)) return *done;
     if (timings.size() > 1) {
         return UsageError(timings[0] + " and " + timings[1] + ": a frame's time is given once, by one of --wait, --fps and --delay");
     }
     options.waitGiven = !timings.empty();
-    if (!named && !options.frames.empty()) {
+    // Without -o a first name ending in .flx is the output, as older scripts wrote it; any other
+    // first name is a picture, and the output is missing.
+    if (!named && !options.frames.empty() && EndsWithIgnoringCase(options.frames.front(), ".flx")) {
         options.out = options.frames.front();
         options.frames.erase(options.frames.begin());
     }
-    if (options.out.empty()) return UsageError("pack needs the output: -o OUT.flx");
-    if (options.frames.empty()) return UsageError("pack needs at least one FRAME.png");
+    if (options.out.empty()) return UsageError("pack needs the file to write: -o OUT.flx");
+    if (options.frames.empty()) {
+        return UsageError("pack needs the pictures to make " + options.out + " of: FRAME.png..., IN.gif or --sheet WxH SHEET.png");
+    }
     invocation.subject = options.out;
     return MakeAnimation(options);
 }

@@ -2,12 +2,13 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "anim/scale.h"
 #include "sdl/player.h"
 #include "tools/flxtool/args.h"
 #include "tools/flxtool/command.h"
+#include "tools/io/framestore.h"
+#include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
@@ -28,29 +29,32 @@ bool ParsePosition(std::string_view text, int& x, int& y) {
 
 extern const std::string_view kPlayUsage =
     "flxtool play FILE [--scale N] [--seconds N] [--mute] [--position X,Y] [--on-top]\n"
-    "                             play the animation in a window with its sound, each pixel\n"
-    "                             as N x N (1 to 64; default by the display's DPI), its top-left\n"
-    "                             corner at X,Y (default 0,0), above the other windows with\n"
-    "                             --on-top, until Escape, the window's close or N seconds; then\n"
-    "                             the end clip. Space pauses and resumes; the left button drags\n";
+    "                             play the animation in a window with its sound, its top-left\n"
+    "                             corner at X,Y, until Escape, the window's close or N seconds;\n"
+    "                             then the end clip. Space pauses and resumes; the left button\n"
+    "                             drags\n";
 
 int Play(Invocation& invocation) {
     sdl::PlayOptions options;
     std::uint32_t scale = 0;
     const Option table[] = {
         {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; },
-         "the scale is a whole number from 1 to 64"},
+         "the scale is a whole number from 1 to 64", "N",
+         "each pixel as N x N (1 to 64; default: 240 px long at 96 DPI)"},
         {"--seconds", true, [&](std::string_view n) { return ParseNumber(n, 86400, options.seconds) && options.seconds > 0; },
-         "the seconds are a whole number from 1 to 86400"},
-        {"--mute", false, [&](std::string_view) { return options.mute = true; }},
+         "the seconds are a whole number from 1 to 86400", "N", "close after N seconds (1 to 86400)"},
+        {"--mute", false, [&](std::string_view) { return options.mute = true; }, {}, {}, "open no sound device"},
         {"--position", true, [&](std::string_view xy) { return ParsePosition(xy, options.x, options.y); },
-         "the position is X,Y, two whole numbers from -32768 to 32767"},
-        {"--on-top", false, [&](std::string_view) { return options.onTop = true; }},
+         "the position is X,Y, two whole numbers from -32768 to 32767", "X,Y", "the window's top-left corner (default 0,0)"},
+        {"--on-top", false, [&](std::string_view) { return options.onTop = true; }, {}, {}, "keep the window above the others"},
     };
-    std::vector<std::string> operands;
-    if (!ParseOptions(invocation.words, table, operands)) return kUsage;
-    if (operands.size() != 1) return UsageError("play takes one animation file");
-    options.file = invocation.subject = operands[0];
+    if (const auto done = ReadFileCommandLine(invocation, table)) return *done;
+    // Refused in the words every other command uses, which name what a picture or a sound given
+    // here is made into, before any window or device is opened.
+    FileBytes bytes;
+    if (const int failed = ReadSubject(invocation, bytes)) return failed;
+    if (const std::string refused = RefusalReason(bytes); !refused.empty()) return Fail(invocation.subject, refused);
+    options.file = invocation.subject;
     options.scale = static_cast<int>(scale);
     return sdl::PlayAnimation(options);
 }

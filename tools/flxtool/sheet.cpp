@@ -13,7 +13,8 @@
 namespace floxa::tool {
 
 extern const std::string_view kSheetUsage =
-    "flxtool sheet FILE OUT.png [--scale N]\n"
+    "flxtool sheet FILE -o OUT.png [--scale N] [-q]\n"
+    "flxtool sheet FILE OUT.png [--scale N] [-q]\n"
     "                             a contact sheet: every stored frame with its number, and the\n"
     "                             sequence under them with its loop point marked\n";
 
@@ -38,22 +39,32 @@ int Write(const std::string& name, std::span<const std::uint8_t> file, const std
     if (!sheet) return Fail(name, error);
     const auto png = EncodeIndexedPng(sheet->layout.width, sheet->layout.height, sheet->colours, sheet->pixels);
     if (png.empty()) return Fail(out, "does not fit in memory");
-    return WriteOutputFile(out, png, error) ? kOk : Fail(out, error);
+    if (!WriteOutputFile(out, png, error)) return Fail(out, error);
+    Wrote(out, "contact sheet of " + std::to_string(sheet->layout.width) + " x " + std::to_string(sheet->layout.height));
+    return kOk;
 }
 
 }  // namespace
 
 int Sheet(Invocation& invocation) {
     std::uint32_t scale = 1;
+    std::string out;
     const Option table[] = {
+        {"-o, --output", true, [&](std::string_view name) { return out.empty() && !(out = name).empty(); },
+         "the output is named once, and not empty", "OUT.png", "write the contact sheet to OUT.png"},
         {"--scale", true, [&](std::string_view n) { return ParseNumber(n, kMaxScale, scale) && scale > 0; },
-         "the scale is a whole number from 1 to 64"},
+         "the scale is a whole number from 1 to 64", "N", "each pixel as N x N (1 to 64; default 1)"},
+        QuietOption(),
     };
+    // The output may follow the file without -o, as it always could.
     std::vector<std::string> operands;
-    if (!ParseOptions(invocation.words, table, operands)) return kUsage;
-    if (operands.size() != 2) return UsageError("sheet takes the animation file and the PNG to write, FILE OUT.png");
+    if (const auto done = ReadCommandLine(invocation, table, operands)) return *done;
+    if (operands.empty()) return UsageError("sheet needs the animation FILE");
+    const std::size_t words = out.empty() && operands.size() > 1 ? 2 : 1;
+    if (words == 2) out = operands[1];
+    if (out.empty()) return UsageError("sheet needs the PNG to write: -o OUT.png");
+    if (operands.size() > words) return UsageError(operands[words] + ": sheet reads one FILE and writes one PNG");
     invocation.subject = operands[0];
-    const std::string& out = operands[1];
     // A slip of the arguments must not write a picture over the animation or anything else.
     if (!EndsWithIgnoringCase(out, ".png")) return Fail(out, "names no .png file; the contact sheet is a PNG");
     FileBytes bytes;

@@ -24,10 +24,9 @@
 namespace floxa::tool {
 
 extern const std::string_view kSoundUsage =
-    "flxtool sound FILE --out DIR [--device-accepts RATE,RATE,...] [--raw] [-q]\n"
+    "flxtool sound FILE -o DIR [--device-accepts RATE,RATE,...] [--raw] [-q]\n"
     "                             decode the clips to start.wav, loop.wav and end.wav (or .raw)\n"
-    "                             at the rates such a device would be opened with; -q says\n"
-    "                             nothing but errors\n";
+    "                             in DIR, at the rates such a device would be opened with\n";
 
 namespace {
 
@@ -107,14 +106,16 @@ int Sound(Invocation& invocation) {
         return true;
     };
     const Option table[] = {
-        {"--raw", false, [&](std::string_view) { options.raw = true; return true; }},
-        {"--out", true, [&](std::string_view dir) { options.out = dir; return !dir.empty(); }, "names the folder to write in"},
-        {"--device-accepts", true, rates, "the rates are whole numbers above 0 between commas, such as 7800,11025"},
-        {"-q", false, [](std::string_view) { SetQuiet(true); return true; }},
-        {"--quiet", false, [](std::string_view) { SetQuiet(true); return true; }},
+        {"-o, --output, --out", true, [&](std::string_view dir) { options.out = dir; return !dir.empty(); },
+         "names the folder to write in", "DIR", "write the clips in DIR, made if need be"},
+        {"--device-accepts", true, rates, "the rates are whole numbers above 0 between commas, such as 7800,11025",
+         "RATE,...", "the rates the device takes (default: every rate)"},
+        {"--raw", false, [&](std::string_view) { options.raw = true; return true; }, {}, {},
+         "bare 8-bit PCM as start.raw, ... in place of WAV files"},
+        QuietOption(),
     };
-    if (!ParseFileOptions(invocation.words, table)) return kUsage;
-    if (options.out.empty()) return UsageError("sound needs --out DIR");
+    if (const auto done = ReadFileCommandLine(invocation, table)) return *done;
+    if (options.out.empty()) return UsageError("sound needs the folder to write in: -o DIR");
     FileBytes bytes;
     if (const int failed = ReadSubject(invocation, bytes)) return failed;
     return Decode(invocation.subject, bytes, options);

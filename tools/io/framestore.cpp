@@ -1,15 +1,40 @@
 #include "tools/io/framestore.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "anim/palette.h"
 #include "tools/io/readfile.h"
 
 namespace floxa::tool {
 
+namespace {
+
+bool StartsWith(std::span<const std::uint8_t> file, std::size_t at, std::string_view bytes) {
+    return file.size() >= at + bytes.size() && std::equal(bytes.begin(), bytes.end(), file.begin() + at,
+                                                          [](char b, std::uint8_t f) { return static_cast<std::uint8_t>(b) == f; });
+}
+
+// What to do with a file that is no animation but what animations are made of: the pictures and
+// sounds that pack takes, named by the bytes they begin with, whatever their names end in.
+std::string MadeWith(std::span<const std::uint8_t> file) {
+    if (StartsWith(file, 0, "GIF87a") || StartsWith(file, 0, "GIF89a")) {
+        return "; it is a GIF, which pack makes an animation of: flxtool pack -o OUT.flx IN.gif";
+    }
+    if (StartsWith(file, 0, "\x89PNG\r\n\x1a\n")) {
+        return "; it is a PNG picture, which pack makes an animation of: flxtool pack -o OUT.flx FRAME.png...";
+    }
+    if (StartsWith(file, 0, "RIFF") && StartsWith(file, 8, "WAVE")) {
+        return "; it is a WAV sound, which pack puts in an animation: flxtool pack -o OUT.flx FRAME.png... --loop-sound IN.wav";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string RefusalReason(std::span<const std::uint8_t> file) {
     for (const FileProblem& p : CheckAnimationFile(file)) {
-        if (p.effect == Effect::Refused) return "refused: " + p.field + " " + p.value + " " + p.reason;
+        if (p.effect == Effect::Refused) return "refused: " + p.field + " " + p.value + " " + p.reason + MadeWith(file);
     }
     return {};
 }
