@@ -355,10 +355,14 @@ class Installed:
     @staticmethod
     def wine_own(key):
         """What Wine itself records as programs run and as it restarts: the sound devices the player
-        and the saver opened, the display driver's entry and the pending deletions (checked above)."""
+        and the saver opened, the display driver's entry, the pending deletions (checked above), and
+        the fonts it finds on the machine, which it registers again, under the names of the
+        program's locale, whenever the machine's fonts have changed since the prefix was made."""
         return (key.startswith(("hkcu\\software\\wine\\", "hklm\\software\\wine\\",
                                 "hklm\\software\\microsoft\\windows\\currentversion\\mmdevices\\",
                                 "hklm\\system\\currentcontrolset\\control\\class\\"))
+                or key in ("hklm\\software\\microsoft\\windows nt\\currentversion\\fonts",
+                           "hklm\\software\\microsoft\\windows\\currentversion\\fonts")
                 or "session manager" in key or "\\volatile environment" in key)
 
 
