@@ -270,9 +270,13 @@ class Screen:
         self.display = display.Display()
         self.root = self.display.screen().root
 
+    def _candidates(self):
+        """The windows a title is looked for among: the root's children."""
+        return self.root.query_tree().children
+
     def _find(self, title):
         """The mapped top-level window with this title, or None."""
-        for w in self.root.query_tree().children:
+        for w in self._candidates():
             try:
                 name = w.get_wm_name()
                 if isinstance(name, bytes):
@@ -381,6 +385,32 @@ class Screen:
                 return False
             time.sleep(0.1)
         return True
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def drag(screen, title, geometry, dx, dy, rest):
+    """Drags the window titled `title`, standing at `geometry`, by dx, dy with the left button, in
+    ten steps from 5, 5 inside it, and leaves the pointer at `rest`; the window's geometry once it
+    stands where the drag took it, or as it is after 5 s."""
+    x, y = geometry[0] + 5, geometry[1] + 5
+    xdotool("mousemove", str(x), str(y))
+    time.sleep(0.2)
+    xdotool("mousedown", "1")
+    for step in range(1, 11):
+        xdotool("mousemove", str(x + dx * step // 10), str(y + dy * step // 10))
+        time.sleep(0.03)
+    time.sleep(0.2)
+    xdotool("mouseup", "1")
+    deadline = time.monotonic() + 5
+    moved = screen.window(title)
+    while time.monotonic() < deadline and moved and moved[:2] != (geometry[0] + dx, geometry[1] + dy):
+        time.sleep(0.05)
+        moved = screen.window(title)
+    xdotool("mousemove", *map(str, rest))
+    return moved
 
 
 def read_animation(path, store_path):

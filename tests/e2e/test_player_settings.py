@@ -55,10 +55,6 @@ def grown_frame(pixels, scale):
     return small
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
 class PlayerSettingsEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -110,22 +106,7 @@ class PlayerSettingsEndToEnd(unittest.TestCase):
     @classmethod
     def drag(cls, geometry):
         """Drags the window by 200 left and 150 up with the left button; its geometry afterwards."""
-        x, y = geometry[0] + 5, geometry[1] + 5
-        xdotool("mousemove", str(x), str(y))
-        time.sleep(0.2)
-        xdotool("mousedown", "1")
-        for step in range(1, 11):
-            xdotool("mousemove", str(x - 20 * step), str(y - 15 * step))
-            time.sleep(0.03)
-        time.sleep(0.2)
-        xdotool("mouseup", "1")
-        deadline = time.monotonic() + 5
-        moved = cls.screen.window("FLOXA")
-        while time.monotonic() < deadline and moved and moved[:2] != (geometry[0] - 200, geometry[1] - 150):
-            time.sleep(0.05)
-            moved = cls.screen.window("FLOXA")
-        xdotool("mousemove", "600", "300")
-        return moved
+        return e2e.drag(cls.screen, "FLOXA", geometry, -200, -150, rest=(600, 300))
 
     def test_the_window_stands_in_the_chosen_corner_grown_by_the_chosen_factor(self):
         geometry, shown, _ = self.first

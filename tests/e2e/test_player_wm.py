@@ -11,7 +11,8 @@ import unittest
 import numpy as np
 
 import e2e_support as e2e
-from test_player_settings import grown_frame, xdotool
+from e2e_support import xdotool
+from test_player_settings import grown_frame
 
 TOOLS = None
 SCALE = 3
@@ -22,19 +23,10 @@ class ManagedScreen(e2e.Screen):
     """The display with a window manager on it, which puts each window it manages into a frame of
     its own: windows are found among the manager's clients as well as among the root's children."""
 
-    def _find(self, title):
+    def _candidates(self):
         clients = self.root.get_full_property(self.display.intern_atom("_NET_CLIENT_LIST"), self._X.AnyPropertyType)
-        for window_id in (clients.value if clients else []):
-            w = self.display.create_resource_object("window", window_id)
-            try:
-                name = w.get_wm_name()
-                if isinstance(name, bytes):
-                    name = name.decode("latin-1")
-                if name == title and w.get_attributes().map_state == self._X.IsViewable:
-                    return w
-            except Exception:  # a window that went away while we looked
-                continue
-        return super()._find(title)
+        return [self.display.create_resource_object("window", window_id)
+                for window_id in (clients.value if clients else [])] + super()._candidates()
 
     def has_window_manager(self):
         return self.root.get_full_property(self.display.intern_atom("_NET_SUPPORTING_WM_CHECK"),
@@ -117,23 +109,7 @@ class PlayerUnderAWindowManager(unittest.TestCase):
     @classmethod
     def drag(cls, geometry):
         """Drags the pet by 60 right and 40 down; where it stands afterwards."""
-        x, y = geometry[0] + 5, geometry[1] + 5
-        xdotool("mousemove", str(x), str(y))
-        time.sleep(0.2)
-        xdotool("mousedown", "1")
-        for step in range(1, 11):
-            xdotool("mousemove", str(x + 6 * step), str(y + 4 * step))
-            time.sleep(0.03)
-        time.sleep(0.2)
-        xdotool("mouseup", "1")
-        wanted = (geometry[0] + 60, geometry[1] + 40)
-        deadline = time.monotonic() + 5
-        moved = cls.screen.window("FLOXA")
-        while time.monotonic() < deadline and moved and moved[:2] != wanted:
-            time.sleep(0.05)
-            moved = cls.screen.window("FLOXA")
-        xdotool("mousemove", "900", "700")
-        return moved
+        return e2e.drag(cls.screen, "FLOXA", geometry, 60, 40, rest=(900, 700))
 
     def test_the_pet_stands_where_the_settings_say(self):
         self.assertIsNotNone(self.before, "the pet's frames never showed")
