@@ -299,19 +299,29 @@ class VideoFramesInBrowser(unittest.TestCase):
                 "--seconds", "1")
         for leaf, browser in [(leaf, browser) for leaf in ("looper.mp4", "looper.webm") for browser in BROWSERS]:
             with self.subTest(video=leaf, browser=name_of(browser)):
-                result = browse(self.dir, "frames-%s-%s.html" % (leaf.replace(".", "-"), name_of(browser)),
-                                FRAMES_PAGE % {"video": leaf, "width": self.width, "height": self.height,
-                                               "points": json.dumps(self.points),
-                                               "until": (len(self.EXPECTED) - 1) * 0.102}, browser)
-                self.assertIsNotNone(result, "%s reported nothing about %s in %d s" % (name_of(browser), leaf,
-                                                                                      WAIT_SECONDS))
-                self.assertNotIn("error", result, result.get("error"))
-                shown = {}
-                for media_time, pixels in result["shown"]:
-                    shown.setdefault(round(media_time / 0.102), self.nearest(pixels))
-                got = [shown.get(n) for n in range(len(self.EXPECTED))]
+                # On a busy machine Firefox's frame callback can draw the picture before the one it
+                # names (seen once in a few runs on two busy cores, never twice running): it has a
+                # second play. A video whose pictures are out of order is out of order every time.
+                for attempt in range(2 if browser == FIREFOX else 1):
+                    got = self.frames_shown(leaf, browser, attempt)
+                    if got == self.EXPECTED:
+                        break
                 self.assertEqual(got, self.EXPECTED, "%s in %s: frames by picture (None: not presented)"
                                  % (leaf, name_of(browser)))
+
+    def frames_shown(self, leaf, browser, attempt):
+        """The frame `browser` shows at each tick's picture of the video `leaf` (None: not
+        presented)."""
+        result = browse(self.dir, "frames-%s-%s-%d.html" % (leaf.replace(".", "-"), name_of(browser), attempt),
+                        FRAMES_PAGE % {"video": leaf, "width": self.width, "height": self.height,
+                                       "points": json.dumps(self.points),
+                                       "until": (len(self.EXPECTED) - 1) * 0.102}, browser)
+        self.assertIsNotNone(result, "%s reported nothing about %s in %d s" % (name_of(browser), leaf, WAIT_SECONDS))
+        self.assertNotIn("error", result, result.get("error"))
+        shown = {}
+        for media_time, pixels in result["shown"]:
+            shown.setdefault(round(media_time / 0.102), self.nearest(pixels))
+        return [shown.get(n) for n in range(len(self.EXPECTED))]
 
 
 class GifInBrowser(unittest.TestCase):

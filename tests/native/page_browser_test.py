@@ -502,8 +502,10 @@ class PageInBrowser(unittest.TestCase):
                     tools.click("#stop")
                     tools.wait_for("!document.getElementById('play').disabled", "the end of the end clip")
                     self.assertEqual(tools.evaluate("window.__flx.errors"), [])
-                    self.assertEqual(len([v for v in tools.evaluate("window.__flx.voices") if v["call"] == "start"]), 2,
-                                     "the start and end clips play")
+                    # The loop clip starts too where the start clip ran out before Stop came, as
+                    # on a busy machine it may; the start and end clips play once each.
+                    once = [v for v in tools.evaluate("window.__flx.voices") if v["call"] == "start" and not v["loop"]]
+                    self.assertEqual(len(once), 2, "the start and end clips play")
         finally:
             tools.close()
 
