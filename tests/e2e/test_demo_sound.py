@@ -63,11 +63,15 @@ class DemoSound:
         about where they belong. The demo's start and end clips are tones, whose tenths
         in between look alike; a stutter of the sound output inside the clip, which a starved
         sound thread can bring on a machine this busy, moves its end by some hundredths. A tone's
-        first tenth also matches later in the same note: a play is where such matches begin."""
+        first tenth also matches later in the same note: a play is where such matches begin. Where
+        Wine's sound thread begins to feed the server, a thread starved on two busy cores stutters
+        for some hundredths inside that first tenth (0.83 and 0.88 seen at the true onset, against
+        0.99 and more otherwise), so a play begins where the first tenth matches at 0.8; a clip not
+        played, or another sound, stays far below that, and the clip's end is still held to 0.9."""
         clip = self.clips[name]
         chunk = e2e.CHUNK
         onsets = []
-        for at in e2e.occurrences(self.recording, clip[:chunk], threshold=0.9):
+        for at in e2e.occurrences(self.recording, clip[:chunk], threshold=0.8):
             if not onsets or at >= onsets[-1] + len(clip):
                 onsets.append(at)
         tail = chunk * 2 // 5  # the last 40 ms: a clip cut off early lacks some of them
@@ -78,12 +82,18 @@ class DemoSound:
                             f"{name} clip begun at {at / e2e.RATE:.3f} s was cut short")
         return onsets
 
+    def best_onset(self, name):
+        """Where and how well the clip's first tenth matches at its best, for a failure's message."""
+        match = e2e.correlation(self.recording, self.clips[name][:e2e.CHUNK])
+        at = int(np.argmax(match))
+        return f"best match of its first tenth {match[at]:.3f} at {at / e2e.RATE:.3f} s"
+
     def test_clips_in_order_start_loop_end(self):
         starts = self.heard_whole("start")
         ends = self.heard_whole("end")
         loops, _ = e2e.passes(self.recording, self.clips["loop"])
-        self.assertEqual(len(starts), 1, starts)
-        self.assertEqual(len(ends), 1, ends)
+        self.assertEqual(len(starts), 1, (starts, self.best_onset("start")))
+        self.assertEqual(len(ends), 1, (ends, self.best_onset("end")))
         self.assertGreaterEqual(len(loops), 5, loops)
         self.assertLess(starts[0] + len(self.clips["start"]), loops[0].first + e2e.RATE // 20)
         self.assertLess(loops[-1].first, ends[0])
