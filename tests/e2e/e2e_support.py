@@ -10,6 +10,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import wave
 
 import numpy as np
 
@@ -119,6 +120,37 @@ def null_sink(name):
 SOUND_NICENESS = -11
 
 
+def _prefix_processes(prefix):
+    """Wine's processes for the prefix `prefix`: its wineserver, Wine's helpers and its programs,
+    each started with the prefix in its environment (the project's Wine runner exports it). The
+    test's own processes have it there too, and a busy machine's spinners; Wine's are told by
+    their executable, Wine's loader or its server."""
+    wanted = b"WINEPREFIX=" + os.fsencode(prefix)
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if not os.path.basename(os.readlink(f"/proc/{pid}/exe")).startswith("wine"):
+                continue
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if wanted in f.read().split(b"\0"):
+                    yield int(pid)
+        except OSError:  # gone, or not ours to read
+            pass
+
+
+def _raise_threads(pid, niceness):
+    """Every thread of `pid` at `niceness` at least; what each had, to be given back."""
+    before = {}
+    try:
+        for tid in map(int, os.listdir(f"/proc/{pid}/task")):
+            now = os.getpriority(os.PRIO_PROCESS, tid)  # on Linux, a thread's own
+            if now > niceness:
+                os.setpriority(os.PRIO_PROCESS, tid, niceness)
+                before[tid] = now
+    except OSError:  # gone meanwhile
+        pass
+    return before
+
+
 @contextlib.contextmanager
 def sound_precedence():
     """Windows runs its wave mapper's thread above busy programs of normal priority; Wine passes
@@ -126,16 +158,31 @@ def sound_precedence():
     the sound thread of the program it records, and the recorder: the first tenth of a start clip
     stuttered in one recording in three beside four builds of this project. Where the test may
     raise priorities (as root), what it starts inside the block runs at the sound server's own
-    niceness, the precedence Windows gives its sound; elsewhere nothing changes."""
+    niceness, the precedence Windows gives its sound; elsewhere nothing changes.
+
+    Under Wine that thread's every wait and wake-up is a request to the prefix's wineserver, which
+    an earlier program started at normal priority and which outlives it: a starved wineserver
+    stutters the sound as a starved sound thread does (within loop passes, some in twenty
+    recordings beside parallel builds, none with the server raised). So the processes already
+    running for the test's prefix are raised for the block as well, and given back their own
+    niceness after it."""
     before = os.getpriority(os.PRIO_PROCESS, 0)
     try:
         os.setpriority(os.PRIO_PROCESS, 0, min(before, SOUND_NICENESS))
     except PermissionError:
         yield
         return
+    prefix = os.environ.get("WINEPREFIX")
+    raised = {pid: _raise_threads(pid, SOUND_NICENESS) for pid in _prefix_processes(prefix)} if prefix else {}
     try:
         yield
     finally:
+        for threads in raised.values():
+            for tid, niceness in threads.items():
+                try:
+                    os.setpriority(os.PRIO_PROCESS, tid, niceness)
+                except OSError:  # ended meanwhile
+                    pass
         os.setpriority(os.PRIO_PROCESS, 0, before)
 
 
@@ -184,6 +231,16 @@ def _recording(sink):
         out.close()
         samples["data"] = np.fromfile(out.name, dtype="<i2").astype(np.float64) / 32768.0
         os.unlink(out.name)
+
+
+def keep_recording(samples, path):
+    """The recording as a WAV file at `path`, to be listened to and read apart after a failure."""
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(np.clip(np.round(samples * 32768), -32768, 32767).astype("<i2").tobytes())
+    return path
 
 
 def resample(pcm_u8, rate):

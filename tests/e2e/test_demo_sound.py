@@ -54,6 +54,14 @@ class DemoSound:
     def decode_clips(cls):
         cls.clips = TOOLS.clips(DEMO)
 
+    @classmethod
+    def keep(cls, recording):
+        """The recording, and a WAV of it in the test's working folder (the build tree's), which
+        each run replaces: a failure on a busy machine is rare, and read apart from what was heard."""
+        cls.recording = recording
+        kept = e2e.keep_recording(recording, os.path.abspath(f"{cls.__name__}.wav"))
+        print(f"{cls.__name__} heard: {kept}", file=sys.stderr)
+
     def test_no_burst_at_full_scale(self):
         runs = full_scale_runs(self.recording, e2e.RATE // 1000)
         self.assertEqual(runs, [], [(round(a / e2e.RATE, 3), round(n / e2e.RATE * 1000, 1)) for a, n in runs])
@@ -147,7 +155,7 @@ class DemoInThePlayer(DemoSound, unittest.TestCase):
                 finally:
                     if player.poll() is None:
                         player.kill()
-            cls.recording = recorded()
+            cls.keep(recorded())
 
 
 class DemoInTheSaver(DemoSound, unittest.TestCase):
@@ -172,7 +180,7 @@ class DemoInTheSaver(DemoSound, unittest.TestCase):
                     finally:
                         if saver.poll() is None:
                             saver.kill()
-                cls.recording = recorded()
+                cls.keep(recorded())
         finally:
             settings.restore()
 
