@@ -73,13 +73,16 @@ class DemoSound:
         sound thread can bring on a machine this busy, moves its end by some hundredths. A tone's
         first tenth also matches later in the same note: a play is where such matches begin. Where
         Wine's sound thread begins to feed the server, a thread starved on two busy cores stutters
-        for some hundredths inside that first tenth (0.83 and 0.88 seen at the true onset, against
-        0.99 and more otherwise), so a play begins where the first tenth matches at 0.8; a clip not
-        played, or another sound, stays far below that, and the clip's end is still held to 0.9."""
+        for some hundredths inside that first tenth. Of 160 recordings beside parallel builds, the
+        first tenth matched at its true onset at 0.78 at worst (a hole of 10 ms at 20 ms in),
+        while away from the clips it matched at 0.37 at most, and 50 ms before the end clip's
+        onset, where its tone half overlaps, at 0.6: so a play begins where the first tenth
+        matches at 0.7. A clip not played stays far below that, and the clip's end is still held
+        to 0.9."""
         clip = self.clips[name]
         chunk = e2e.CHUNK
         onsets = []
-        for at in e2e.occurrences(self.recording, clip[:chunk], threshold=0.8):
+        for at in e2e.occurrences(self.recording, clip[:chunk], threshold=0.7):
             if not onsets or at >= onsets[-1] + len(clip):
                 onsets.append(at)
         tail = chunk * 2 // 5  # the last 40 ms: a clip cut off early lacks some of them

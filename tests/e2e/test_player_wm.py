@@ -65,12 +65,14 @@ class PlayerUnderAWindowManager(unittest.TestCase):
                 time.sleep(1)
             cls.after_click = cls.shown_at(5)
             cls.moved = cls.drag(cls.after_click) if cls.after_click else None
-            with open(ini, encoding="latin-1") as f:
-                cls.ini_after = f.read()
             cls.screen.close(NOTEPAD)
             TOOLS.run("sendcommand.exe", "FloxaForWin32", "close", env=cls.env)
             for p in processes:
                 p.wait(timeout=30)
+            # Read once the player has ended: Wine writes the file anew for every key, and a
+            # read while it does so finds it empty, as it did once on a busy machine.
+            with open(ini, encoding="latin-1") as f:
+                cls.ini_after = f.read()
         finally:
             for p in processes:
                 if p.poll() is None:
