@@ -161,11 +161,12 @@ def sound_precedence():
     niceness, the precedence Windows gives its sound; elsewhere nothing changes.
 
     Under Wine that thread's every wait and wake-up is a request to the prefix's wineserver, which
-    an earlier program started at normal priority and which outlives it: a starved wineserver
-    stutters the sound as a starved sound thread does (within loop passes, some in twenty
-    recordings beside parallel builds, none with the server raised). So the processes already
-    running for the test's prefix are raised for the block as well, and given back their own
-    niceness after it."""
+    an earlier program started at normal priority and which outlives it. Left there, the server
+    loses its turn to the raised programs themselves on a test's two cores, and to builds on the
+    others, and the sound stutters as with a starved sound thread: beside parallel builds, 5 of
+    793 loop passes had a hole with the server at normal priority, 2 of 795 with it raised. So
+    Wine's processes already running for the test's prefix are raised for the block as well,
+    and given back their own niceness after it."""
     before = os.getpriority(os.PRIO_PROCESS, 0)
     try:
         os.setpriority(os.PRIO_PROCESS, 0, min(before, SOUND_NICENESS))
