@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
+using test::StoredFrame;
 
 struct AseLayer {
     std::string name;
@@ -135,14 +136,7 @@ protected:
     // Frame n of the store, top row first, as indices.
     std::vector<std::uint8_t> Frame(const std::string& flx, int width, int height, std::size_t n) {
         EXPECT_EQ(Tool("frames " + flx + " --raw " + Path("store.raw")).code, 0);
-        const auto store = ReadBytes(Path("store.raw"));
-        const int stride = (width + 3) / 4 * 4;
-        std::vector<std::uint8_t> frame;
-        for (int y = height - 1; y >= 0; --y) {
-            const auto row = store.begin() + static_cast<std::ptrdiff_t>(n * stride * height + y * stride);
-            frame.insert(frame.end(), row, row + width);
-        }
-        return frame;
+        return StoredFrame(ReadBytes(Path("store.raw")), width, height, n);
     }
 };
 

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::ReadText;
+using test::StoredFrame;
 
 struct Colour {
     std::uint8_t r, g, b;
@@ -446,17 +447,6 @@ std::string WriteGif(const std::string& path, int width, int height, const std::
     }
     EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     return path;
-}
-
-// Frame n of a packed file's store (rows bottom-up, padded to 4) as width x height indices, top row first.
-std::vector<std::uint8_t> StoredFrame(const std::vector<std::uint8_t>& store, int width, int height, std::size_t n) {
-    const int stride = (width + 3) / 4 * 4;
-    std::vector<std::uint8_t> frame;
-    for (int y = height - 1; y >= 0; --y) {
-        const auto row = store.begin() + static_cast<std::ptrdiff_t>(n * stride * height + y * stride);
-        frame.insert(frame.end(), row, row + width);
-    }
-    return frame;
 }
 
 // A GIF packs into the pictures a viewer shows, in its colours' order, each lasting its own delay

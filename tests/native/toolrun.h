@@ -34,6 +34,19 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
+// Frame n of a store that `frames --raw` wrote (rows bottom-up, each padded to 4 bytes) as
+// width x height indices, top row first.
+inline std::vector<std::uint8_t> StoredFrame(const std::vector<std::uint8_t>& store, int width, int height,
+                                             std::size_t n) {
+    const int stride = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> frame;
+    for (int y = height - 1; y >= 0; --y) {
+        const auto row = store.begin() + static_cast<std::ptrdiff_t>(n * stride * height + y * stride);
+        frame.insert(frame.end(), row, row + width);
+    }
+    return frame;
+}
+
 inline std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
     return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24;

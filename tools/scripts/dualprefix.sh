@@ -9,11 +9,5 @@ source "$(dirname "$0")/prefixcopy.sh"
 # The monitors are declared as RandR monitors of one screen, which Wine sees only through
 # Xinerama: with 32-bit libXrandr installed it would ask RandR for the outputs instead, and find
 # one.
-without_xrandr() {
-  floxa_in_copy "$1" wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f
-  if ! grep -q '"UseXRandR"="N"' "$1/user.reg"; then
-    echo "dualprefix.sh: could not turn off XRandR in $1" >&2
-    exit 1
-  fi
-}
+without_xrandr() { floxa_x11_setting "$1" UseXRandR N "turn off XRandR"; }
 floxa_prefix_copy dual dual-2 without_xrandr

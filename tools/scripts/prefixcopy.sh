@@ -1,5 +1,6 @@
 # Sourced by the scripts that make the tests' Wine prefixes (dpiprefix.sh, dualprefix.sh,
-# testprefix.sh, japaneseprefix.sh): each a copy of the project's prefix, made once beside it.
+# testprefix.sh, japaneseprefix.sh, wmprefix.sh): each a copy of the project's prefix, made once
+# beside it.
 
 # Copies the prefix. The copy may run while tests use the base prefix, which then creates and
 # deletes files of its own (FLOXA.INI, temporary files): one that vanishes mid-copy is no error,
@@ -53,4 +54,15 @@ floxa_in_copy() {
     "$@" >/dev/null 2>&1 || true
     wineserver -w
   )
+}
+
+# Sets NAME to VALUE among the settings of Wine's X11 driver in the copy being made, and ends the
+# calling script with "could not WHAT" when the copy's registry does not hold it afterwards.
+floxa_x11_setting() {
+  local copy="$1" name="$2" value="$3" what="$4"
+  floxa_in_copy "$copy" wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$name" /d "$value" /f
+  if ! grep -q "\"$name\"=\"$value\"" "$copy/user.reg"; then
+    echo "$(basename "$0"): could not $what in $copy" >&2
+    exit 1
+  fi
 }

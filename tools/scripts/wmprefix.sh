@@ -6,11 +6,5 @@
 set -euo pipefail
 source "$(dirname "$0")/prefixcopy.sh"
 
-managed() {
-  floxa_in_copy "$1" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f
-  if ! grep -q '"Managed"="Y"' "$1/user.reg"; then
-    echo "wmprefix.sh: could not let the window manager manage the windows of $1" >&2
-    exit 1
-  fi
-}
+managed() { floxa_x11_setting "$1" Managed Y "let the window manager manage the windows"; }
 floxa_prefix_copy wm wm-1 managed
