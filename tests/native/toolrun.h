@@ -35,10 +35,12 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 }
 
 // Frame n of a store that `frames --raw` wrote (rows bottom-up, each padded to 4 bytes) as
-// width x height indices, top row first.
+// width x height indices, top row first; empty when the store is too short to hold it, so that a
+// store cut short fails the comparison instead of being read past its end.
 inline std::vector<std::uint8_t> StoredFrame(const std::vector<std::uint8_t>& store, int width, int height,
                                              std::size_t n) {
     const int stride = (width + 3) / 4 * 4;
+    if (store.size() < (n + 1) * std::size_t(stride) * std::size_t(height)) return {};
     std::vector<std::uint8_t> frame;
     for (int y = height - 1; y >= 0; --y) {
         const auto row = store.begin() + static_cast<std::ptrdiff_t>(n * stride * height + y * stride);
