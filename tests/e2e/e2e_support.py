@@ -174,11 +174,11 @@ def sound_precedence():
         yield
         return
     prefix = os.environ.get("WINEPREFIX")
-    raised = {pid: _raise_threads(pid, SOUND_NICENESS) for pid in _prefix_processes(prefix)} if prefix else {}
+    raised = [_raise_threads(pid, SOUND_NICENESS) for pid in _prefix_processes(prefix)] if prefix else []
     try:
         yield
     finally:
-        for threads in raised.values():
+        for threads in raised:
             for tid, niceness in threads.items():
                 try:
                     os.setpriority(os.PRIO_PROCESS, tid, niceness)
