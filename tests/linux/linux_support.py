@@ -76,11 +76,16 @@ def hack_processes(marker):
     return found
 
 
-def own_xvfb(size, *options):
+def own_xvfb(size):
     """An Xvfb on a display number it picks itself, so that nothing the test shows covers anyone
-    else's screen: (process, ":N")."""
+    else's screen: (process, ":N").
+
+    Without -noreset the server starts afresh whenever its last client leaves, and refuses whoever
+    connects meanwhile: XScreenSaver's daemon, which opens its display once and exits 1 without a
+    word when that fails, lost that race to the test's own xscreensaver-command polls now and then
+    on a busy machine. It also keeps the monitors that a client declares after the client leaves."""
     read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp", *options],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
                             pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as f:

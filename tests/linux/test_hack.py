@@ -83,7 +83,7 @@ class MonitorsTest(unittest.TestCase):
     gap below the smaller one, none across the edge between them."""
 
     def test_figures_stand_on_one_monitor_each(self):
-        xvfb, name = own_xvfb("1824x768x24", "-noreset")
+        xvfb, name = own_xvfb("1824x768x24")
         hack = None
         try:
             script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "scripts",
@@ -172,7 +172,9 @@ class XScreenSaverTest(unittest.TestCase):
             last["time"] = self.command("-time")
             return last["time"].returncode == 0
 
-        self.assertTrue(wait_until(answers, 60), self.daemon_log() + last["time"].stderr)
+        wait_until(lambda: self.daemon.poll() is not None or answers(), 60)
+        self.assertIsNone(self.daemon.poll(), "the daemon exited before it answered\n" + self.daemon_log())
+        self.assertEqual(last["time"].returncode, 0, self.daemon_log() + last["time"].stderr)
         self.assertEqual(self.command("-activate").returncode, 0)
         self.assertTrue(wait_until(lambda: hack_processes(self.flx), 20), self.daemon_log())
         shots = screen_of(self.display)

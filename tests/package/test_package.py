@@ -498,7 +498,9 @@ class XScreenSaverTest(unittest.TestCase):
         def command(*args):
             return run(*as_nobody(*environment, "xscreensaver-command", *args), cwd=self.home, timeout=30)
 
-        self.assertTrue(wait_until(lambda: command("-time").returncode == 0, 60), "the daemon answers")
+        answered = wait_until(lambda: daemon.poll() is not None or command("-time").returncode == 0, 60)
+        self.assertIsNone(daemon.poll(), "the daemon exited before it answered\n" + tail(log.name))
+        self.assertTrue(answered, "the daemon answers")
         # Our line is the list's first, numbered 1.
         self.assertEqual(command("-select", "1").returncode, 0)
         self.assertTrue(wait_until(self.troupes, 20), tail(log.name))
