@@ -58,6 +58,18 @@ def figures(pixels, width, height, dark=40):
     return found
 
 
+def figures_seen(read, width, height, count, seconds=10):
+    """The figures of the first screen read (`read()`, pixels) that shows at least `count` of them,
+    else those of the last read after `seconds`. The hack paints a step figure by figure, so one
+    read can land between two of them; a shortfall that lasts is the hack's."""
+    deadline = time.monotonic() + seconds
+    while True:
+        found = figures(read(), width, height)
+        if len(found) >= count or time.monotonic() >= deadline:
+            return found
+        time.sleep(0.05)
+
+
 def hack_processes(marker):
     """Pids of the running processes whose command line holds `marker` (our fixture's path)."""
     found = []

@@ -13,7 +13,8 @@ import sys
 import time
 import unittest
 
-from linux_support import e2e_support, figures, hack_processes, make_fixture, own_xvfb, screen_of, stop, wait_until
+from linux_support import (e2e_support, figures, figures_seen, hack_processes, make_fixture, own_xvfb, screen_of, stop,
+                           wait_until)
 
 HACK, MAKEFIXTURE = map(os.path.abspath, sys.argv[1:3])
 TMP = e2e_support.temporary_folder("floxa_hack_")
@@ -40,7 +41,7 @@ class WindowIdTest(unittest.TestCase):
                                 stderr=subprocess.PIPE, text=True)
         try:
             shots = e2e_support.Screen()
-            found = wait_until(lambda: figures(shots.pixels(100, 80, 400, 300), *FIGURE), 10)
+            found = figures_seen(lambda: shots.pixels(100, 80, 400, 300), *FIGURE, 6)
             self.assertGreaterEqual(len(found), 6, "most of twelve figures find room in 400 x 300")
             self.assertLessEqual(len(found), 12)
             # Nothing outside our window: the hack paints only in the window it was given.
@@ -179,7 +180,7 @@ class XScreenSaverTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: hack_processes(self.flx), 20), self.daemon_log())
         shots = screen_of(self.display)
         try:
-            found = wait_until(lambda: figures(shots.pixels(0, 0, 800, 600), *FIGURE), 10)
+            found = figures_seen(lambda: shots.pixels(0, 0, 800, 600), *FIGURE, 12)
             self.assertGreaterEqual(len(found), 12, "sixteen figures find room on 800 x 600, most at once")
             # Step after step the figures stay whole and apart.
             for _ in range(5):
