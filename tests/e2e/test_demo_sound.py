@@ -123,13 +123,16 @@ class DemoSound:
         # against, left 25 to 46 ms at several seams of every recording, and once late it is late
         # at seam after seam. So one seam in five may be off by a stutter, however long, and
         # e2e_sound_program holds the seams of a loop that never falls silent to 20 ms.
+        # The blip is found at 0.8: a hole of 3 to 5 ms inside it, which that starved thread left
+        # once in some 1700 passes, puts its second half out of step and brought a whole blip down
+        # to 0.899. A pass cut anywhere before the blip's end still leaves none there to find.
         clip = self.clips["loop"]
         chunk = e2e.CHUNK
         level = [e2e.rms(clip[i:i + chunk]) for i in range(0, len(clip) - chunk + 1, chunk)]
         loud = [j for j, r in enumerate(level) if r >= max(level) / 4]
         first, last = loud[0], loud[-1]
         starts = e2e.occurrences(self.recording, clip[first * chunk:(first + 1) * chunk], threshold=0.9)
-        ends = e2e.occurrences(self.recording, clip[last * chunk:(last + 1) * chunk], threshold=0.9)
+        ends = e2e.occurrences(self.recording, clip[last * chunk:(last + 1) * chunk], threshold=0.8)
         seams_ms = []
         for a, b in zip(starts, starts[1:]):
             blip = [e for e in ends if abs(e - (a + (last - first) * chunk)) < chunk]
