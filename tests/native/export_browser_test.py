@@ -300,14 +300,19 @@ class VideoFramesInBrowser(unittest.TestCase):
         for leaf, browser in [(leaf, browser) for leaf in ("looper.mp4", "looper.webm") for browser in BROWSERS]:
             with self.subTest(video=leaf, browser=name_of(browser)):
                 # On a busy machine Firefox's frame callback can draw the picture before the one it
-                # names (seen once in a few runs on two busy cores, never twice running): it has a
-                # second play. A video whose pictures are out of order is out of order every time.
-                for attempt in range(2 if browser == FIREFOX else 1):
-                    got = self.frames_shown(leaf, browser, attempt)
+                # names, at a tick or two of a play: seen once in a few runs on two busy cores, and
+                # in both plays of a run beside heavier load, at other ticks each time. So a tick
+                # it got wrong is read again in up to two more plays. A picture out of place in the
+                # video itself is out of place in every play.
+                plays = []
+                for attempt in range(3 if browser == FIREFOX else 1):
+                    plays.append(self.frames_shown(leaf, browser, attempt))
+                    got = [want if any(play[n] == want for play in plays) else plays[-1][n]
+                           for n, want in enumerate(self.EXPECTED)]
                     if got == self.EXPECTED:
                         break
-                self.assertEqual(got, self.EXPECTED, "%s in %s: frames by picture (None: not presented)"
-                                 % (leaf, name_of(browser)))
+                self.assertEqual(got, self.EXPECTED, "%s in %s: frames by picture (None: not presented), "
+                                 "each play's: %s" % (leaf, name_of(browser), plays))
 
     def frames_shown(self, leaf, browser, attempt):
         """The frame `browser` shows at each tick's picture of the video `leaf` (None: not
