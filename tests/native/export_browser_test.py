@@ -2,8 +2,9 @@
 """flxtool export's videos and GIFs as browsers show them: headless Chromium, and Firefox where
 it is installed, each play a video from a server on this machine, draw a picture of its first
 frame onto a canvas and read its pixels back, which must match `flxtool frames --png` of that
-frame within a few levels; they play the video of a sequence that starts elsewhere than 0, whose
-pictures must be the frames the programs show tick by tick, frame 0 first; and they decode every
+frame within a few levels; Chromium plays and Firefox seeks through the video of a sequence that
+starts elsewhere than 0, whose pictures must be the frames the programs show tick by tick, frame 0
+first; and they decode every
 picture of the demo's GIF, and of one whose sequence starts elsewhere than 0 and loops from its
 third entry, as they would show it, which must be the frame's exactly.
 
@@ -111,7 +112,7 @@ video.addEventListener("seeked", () => setTimeout(() => {
 # The video played at a quarter of its speed, so that a busy machine still presents every
 # picture: each one's media time and the pixels at `points`, until `until` seconds in. (A seek
 # leaves headless Chromium's picture where it was: only playing moves it on.)
-FRAMES_PAGE = VIDEO_HEAD + """const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
+PLAYED_FRAMES_PAGE = VIDEO_HEAD + """const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
 const shown = [];
 let reported = false;
 const done = () => { if (!reported) report({shown: shown}); reported = true; };
@@ -125,6 +126,27 @@ video.addEventListener("ended", done);
 video.requestVideoFrameCallback(each);
 video.playbackRate = 0.25;
 video.play().catch((e) => report({error: String(e)}));
+</script>
+<iframe src="/hold"></iframe>
+</body></html>
+"""
+
+
+# The video sought to each of `times` in turn, the pixels at `points` read a moment after each
+# seek, as PAGE does. Firefox is read so: on a busy machine its frame callback, while playing, can
+# draw another picture than the one it names, at a tick or two of every play beside heavy load.
+SOUGHT_FRAMES_PAGE = VIDEO_HEAD + """const context = document.getElementById("c").getContext("2d", {willReadFrequently: true});
+const times = %(times)s;
+const shown = [];
+let n = 0;
+const next = () => { if (n >= times.length) report({shown: shown}); else video.currentTime = times[n]; };
+video.addEventListener("seeked", () => setTimeout(() => {
+  context.drawImage(video, 0, 0);
+  shown.push([times[n], points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3)))]);
+  n += 1;
+  next();
+}, 300));
+video.addEventListener("loadeddata", next, {once: true});
 </script>
 <iframe src="/hold"></iframe>
 </body></html>
@@ -265,7 +287,8 @@ class VideoInBrowser(unittest.TestCase):
 class VideoFramesInBrowser(unittest.TestCase):
     """3, 1, 2, 0, 2 looping from its third entry at 102 ms, its start clip ending at 260 ms: the
     programs show frame 0, then a frame a tick, but for the third tick, which only starts the
-    loop clip. Each browser, playing the video, must present those frames, each at its tick."""
+    loop clip. Each browser must show those frames, each at its tick: Chromium as it plays the
+    video, Firefox at each tick sought."""
     SCALE = 8
     EXPECTED = [0, 3, 1, 1, 2, 0, 2, 2, 0, 2]
 
@@ -299,11 +322,9 @@ class VideoFramesInBrowser(unittest.TestCase):
                 "--seconds", "1")
         for leaf, browser in [(leaf, browser) for leaf in ("looper.mp4", "looper.webm") for browser in BROWSERS]:
             with self.subTest(video=leaf, browser=name_of(browser)):
-                # On a busy machine Firefox's frame callback can draw the picture before the one it
-                # names, at a tick or two of a play: seen once in a few runs on two busy cores, and
-                # in both plays of a run beside heavier load, at other ticks each time. So a tick
-                # it got wrong is read again in up to two more plays. A picture out of place in the
-                # video itself is out of place in every play.
+                # A tick a read got wrong is read again in up to two more plays of Firefox's, where
+                # a seek's picture can still come late on a busy machine. A picture out of place
+                # in the video itself is out of place in every play.
                 plays = []
                 for attempt in range(3 if browser == FIREFOX else 1):
                     plays.append(self.frames_shown(leaf, browser, attempt))
@@ -317,10 +338,13 @@ class VideoFramesInBrowser(unittest.TestCase):
     def frames_shown(self, leaf, browser, attempt):
         """The frame `browser` shows at each tick's picture of the video `leaf` (None: not
         presented)."""
+        values = {"video": leaf, "width": self.width, "height": self.height, "points": json.dumps(self.points),
+                  "until": (len(self.EXPECTED) - 1) * 0.102,
+                  # 40 ms into each tick: past a WebM's 7 ms shift for the sound's pre-skip.
+                  "times": json.dumps([n * 0.102 + 0.04 for n in range(len(self.EXPECTED))])}
+        page = SOUGHT_FRAMES_PAGE if browser == FIREFOX else PLAYED_FRAMES_PAGE
         result = browse(self.dir, "frames-%s-%s-%d.html" % (leaf.replace(".", "-"), name_of(browser), attempt),
-                        FRAMES_PAGE % {"video": leaf, "width": self.width, "height": self.height,
-                                       "points": json.dumps(self.points),
-                                       "until": (len(self.EXPECTED) - 1) * 0.102}, browser)
+                        page % values, browser)
         self.assertIsNotNone(result, "%s reported nothing about %s in %d s" % (name_of(browser), leaf, WAIT_SECONDS))
         self.assertNotIn("error", result, result.get("error"))
         shown = {}
