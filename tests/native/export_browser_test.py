@@ -4,9 +4,8 @@ it is installed, each play a video from a server on this machine, draw a picture
 frame onto a canvas and read its pixels back, which must match `flxtool frames --png` of that
 frame within a few levels; Chromium plays and Firefox seeks through the video of a sequence that
 starts elsewhere than 0, whose pictures must be the frames the programs show tick by tick, frame 0
-first; and they decode every
-picture of the demo's GIF, and of one whose sequence starts elsewhere than 0 and loops from its
-third entry, as they would show it, which must be the frame's exactly.
+first; and they decode every picture of the demo's GIF, and of one whose sequence starts elsewhere
+than 0 and loops from its third entry, as they would show it, which must be the frame's exactly.
 
 usage: export_browser_test.py FLXTOOL MAKECOLOURBARS DEMO.flx MAKEPAGEFIXTURE
 Exits 77, which CTest reports as skipped, only when Chromium is not installed."""
@@ -290,6 +289,7 @@ class VideoFramesInBrowser(unittest.TestCase):
     loop clip. Each browser must show those frames, each at its tick: Chromium as it plays the
     video, Firefox at each tick sought."""
     SCALE = 8
+    TICK = 0.102  # seconds
     EXPECTED = [0, 3, 1, 1, 2, 0, 2, 2, 0, 2]
 
     @classmethod
@@ -339,9 +339,9 @@ class VideoFramesInBrowser(unittest.TestCase):
         """The frame `browser` shows at each tick's picture of the video `leaf` (None: not
         presented)."""
         values = {"video": leaf, "width": self.width, "height": self.height, "points": json.dumps(self.points),
-                  "until": (len(self.EXPECTED) - 1) * 0.102,
+                  "until": (len(self.EXPECTED) - 1) * self.TICK,
                   # 40 ms into each tick: past a WebM's 7 ms shift for the sound's pre-skip.
-                  "times": json.dumps([n * 0.102 + 0.04 for n in range(len(self.EXPECTED))])}
+                  "times": json.dumps([n * self.TICK + 0.04 for n in range(len(self.EXPECTED))])}
         page = SOUGHT_FRAMES_PAGE if browser == FIREFOX else PLAYED_FRAMES_PAGE
         result = browse(self.dir, "frames-%s-%s-%d.html" % (leaf.replace(".", "-"), name_of(browser), attempt),
                         page % values, browser)
@@ -349,7 +349,7 @@ class VideoFramesInBrowser(unittest.TestCase):
         self.assertNotIn("error", result, result.get("error"))
         shown = {}
         for media_time, pixels in result["shown"]:
-            shown.setdefault(round(media_time / 0.102), self.nearest(pixels))
+            shown.setdefault(round(media_time / self.TICK), self.nearest(pixels))
         return [shown.get(n) for n in range(len(self.EXPECTED))]
 
 
