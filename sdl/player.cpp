@@ -83,17 +83,25 @@ void Tick(Playing& p) {
 // A borderless window moves with the pointer while the left button holds it, as the Windows
 // player's does: the point taken stays under the pointer, whose place is asked of the screen, so
 // that the window's own moves do not feed back into it.
+void FollowPointer(const Playing& p) {
+    int pointerX = 0, pointerY = 0;
+    SDL_GetGlobalMouseState(&pointerX, &pointerY);
+    SDL_SetWindowPosition(p.window, pointerX - p.grabX, pointerY - p.grabY);
+}
+
 void Drag(Playing& p, const SDL_Event& e) {
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
         p.dragging = true;
         p.grabX = e.button.x;
         p.grabY = e.button.y;
-    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && p.dragging) {
+        // SDL drops a motion that lands on the same point of the window as the one before, as
+        // each does once the window has caught up with a step of the pointer; so the window is
+        // put down where the pointer lets go, not where the last motion that came through was.
+        FollowPointer(p);
         p.dragging = false;
     } else if (e.type == SDL_MOUSEMOTION && p.dragging) {
-        int pointerX = 0, pointerY = 0;
-        SDL_GetGlobalMouseState(&pointerX, &pointerY);
-        SDL_SetWindowPosition(p.window, pointerX - p.grabX, pointerY - p.grabY);
+        FollowPointer(p);
     }
 }
 

@@ -152,20 +152,33 @@ class PetTest(unittest.TestCase):
         self.assertEqual(player.returncode, 0, error)
 
     def test_position_on_top_and_drag(self):
-        _, screen, player = self.start("drag.flx", "--mute", "--position", "40,30", "--on-top", "--scale", "2")
+        _, screen, player = self.start("drag.flx", "--mute", "--position", "40,30", "--on-top", "--scale", "2",
+                                       seconds=12)
         self.assertEqual(screen.window("drag.flx"), (40, 30, 60, 40))
         state = subprocess.run(["xprop", "-id", str(screen._find("drag.flx").id), "_NET_WM_STATE"],
                                capture_output=True, text=True, timeout=30).stdout
         self.assertIn("_NET_WM_STATE_ABOVE", state)
         time.sleep(0.5)  # the window takes the pointer's events once it has shown its first frame
-        # Taken 10, 10 into the window and let go 100 px right and down: that point stays under
-        # the pointer.
-        subprocess.run(["xdotool", "mousemove", "50", "40", "mousedown", "1", "mousemove", "100", "90",
-                        "mousemove", "150", "140", "mouseup", "1"], check=True, timeout=30)
-        deadline = time.monotonic() + 5
-        while screen.window("drag.flx") != (140, 130, 60, 40) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(screen.window("drag.flx"), (140, 130, 60, 40))
+        subprocess.run(["xdotool", "mousemove", "50", "40"], check=True, timeout=30)
+        # Taken 10, 10 into the window and carried 100 px right and down: that point stays under
+        # the pointer. The moves are relative ones, as a mouse makes them; an absolute move warps
+        # the pointer, and a warp does not renew SDL's idea of where the pointer is. In one burst
+        # the player sees all the steps at once; step by step, as a busy xdotool sends them, the
+        # window has caught up with each step before the next comes.
+        drags = [("in one burst", [], (140, 130)), ("step by step", ["sleep", "0.3"], (240, 230))]
+        for how, pause, dropped in drags:
+            with self.subTest(how):
+                step = ["mousemove_relative", "50", "50", *pause]
+                subprocess.run(["xdotool", "mousedown", "1", *pause, *step, *step, "mouseup", "1"],
+                               check=True, timeout=30)
+                deadline = time.monotonic() + 5
+                while screen.window("drag.flx") != (*dropped, 60, 40) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(screen.window("drag.flx"), (*dropped, 60, 40))
+        # Let go, the window stays where it was put down while the pointer moves on.
+        subprocess.run(["xdotool", "mousemove_relative", "30", "30"], check=True, timeout=30)
+        time.sleep(0.3)
+        self.assertEqual(screen.window("drag.flx"), (240, 230, 60, 40), "the window stays once let go")
         self.finish(player)
 
     def test_space_holds_the_frame_while_the_sound_goes_on(self):
