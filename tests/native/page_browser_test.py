@@ -124,6 +124,20 @@ INSTRUMENT = r"""
 })();
 """
 
+# A page held back between its Play and its start clip, as a busy machine holds one: the first
+# buffer it makes (the start clip's) takes this many milliseconds, well past the page's lead.
+HOLD_BACK = """(() => {
+  const proto = window.AudioContext.prototype, make = proto.createBuffer;
+  let first = true;
+  proto.createBuffer = function (...args) {
+    const until = performance.now() + (first ? %d : 0);
+    first = false;
+    while (performance.now() < until) {}
+    return make.apply(this, args);
+  };
+})()"""
+
+
 def run(*args):
     done = subprocess.run(args, capture_output=True, timeout=WAIT_SECONDS)
     if done.returncode != 0:
@@ -242,9 +256,9 @@ class PageInBrowser(unittest.TestCase):
         kind, _ = BROWSERS[BROWSER]
         return kind(tempfile.mkdtemp(prefix="profile-", dir=self.dir))
 
-    def ready(self, tools, url, given=None):
+    def ready(self, tools, url, given=None, hold_back=0):
         """Opens the page (and gives the viewer its file), waits for its play button and notes
-        what it does from then on."""
+        what it does from then on (holding it back `hold_back` ms before its start clip)."""
         tools.open(url)
         tools.wait_for("document.readyState === 'complete'", "the page")
         if given is not None:
@@ -252,14 +266,16 @@ class PageInBrowser(unittest.TestCase):
         tools.wait_for("!document.getElementById('play').disabled || !document.getElementById('reason').hidden",
                        "the play button or a reason")
         tools.evaluate(INSTRUMENT)
+        if hold_back:
+            tools.evaluate(HOLD_BACK % hold_back)
 
-    def play(self, url, given=None, again=True):
+    def play(self, url, given=None, again=True, hold_back=0):
         """Opens the page, reads the first picture, presses play, lets it run, presses stop and
         waits for the end clip; then (unless not `again`) plays and stops once more; gives the
         page's notes."""
         tools = self.browser()
         try:
-            self.ready(tools, url, given)
+            self.ready(tools, url, given, hold_back)
             before = tools.evaluate(CANVAS)
             tools.click("#play")
             tools.wait_for("!document.getElementById('stop').disabled", "the stop button")
@@ -399,18 +415,26 @@ class PageInBrowser(unittest.TestCase):
     def test_clips_sound_in_order_and_the_loop_without_a_gap(self):
         """What the browser plays, recorded from a null sink of the test's own: the start clip
         once and whole, the loop clip's rounds each right where the one before it ends from the
-        hand-over on, and after stop the end clip whole."""
+        hand-over on, and after stop the end clip whole; the same from a page held back as it
+        starts."""
         sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
         import e2e_support as e2e
         if shutil.which("parec") is None or subprocess.run(["pactl", "info"], capture_output=True).returncode != 0:
             self.skipTest("no sound server to record from")
-        fixture = self.make("heard")
+        # As it plays on a quiet machine, and held back well past its lead while it makes the start
+        # clip's voice, as a busy machine can hold it.
+        for hold_back in (0, 400):
+            with self.subTest(hold_back=hold_back):
+                self.check_heard(e2e, hold_back)
+
+    def check_heard(self, e2e, hold_back):
+        fixture = self.make("heard", folder="heard-%d" % hold_back)
         clips, period = fixture.clips, fixture.period
         with e2e.null_sink("floxa_page_" + BROWSER) as sink, e2e.recording(sink) as recorded:
             before = os.environ.get("PULSE_SINK")
             os.environ["PULSE_SINK"] = sink
             try:
-                _, after, _ = self.play("file://" + fixture.page, again=False)
+                _, after, _ = self.play("file://" + fixture.page, again=False, hold_back=hold_back)
             finally:
                 if before is None:
                     del os.environ["PULSE_SINK"]

@@ -54,7 +54,7 @@ async function load(bytes, name) {
   session = null;
   playButton.disabled = stopButton.disabled = true;
   say("");
-  const s = {name: name, voices: [], moment: 0, playing: false, ending: null};
+  const s = {name: name, voices: [], waiting: null, moment: 0, playing: false, ending: null};
   const text = (at) => {
     const memory = new Uint8Array(s.core.memory.buffer);
     let end = at;
@@ -114,9 +114,8 @@ function paint(s, n) {
 function clock(s) { return s.audio ? audio.currentTime : performance.now() / 1000; }
 
 // The device's voice, at the moment the session stands at: its samples are the module's, 8-bit
-// unsigned as the programs hand them to their device. A clip played once starts whole, at once
-// when its moment has passed; the loop, whose moment passes only when the page was held back,
-// starts as far into its round as it would be by then.
+// unsigned as the programs hand them to their device. A voice made while the session starts waits
+// for the session's clock (play() starts it).
 function voice(s, clip, at, length, rate, loop) {
   const pcm = new Uint8Array(s.core.memory.buffer, at, length);
   const buffer = audio.createBuffer(1, length, rate);
@@ -126,10 +125,17 @@ function voice(s, clip, at, length, rate, loop) {
   source.buffer = buffer;
   source.loop = loop !== 0;
   source.connect(audio.destination);
-  const late = source.loop ? Math.max(0, audio.currentTime - s.moment) : 0;
-  source.start(s.moment + late, late % buffer.duration);
   s.voices.push(source);
   if (clip === 2) s.ending = source;
+  if (s.waiting) s.waiting.push(source);
+  else begin(s, source);
+}
+
+// A clip played once starts whole, at once when its moment has passed; the loop, whose moment
+// passes only when the page was held back, starts as far into its round as it would be by then.
+function begin(s, source) {
+  const late = source.loop ? Math.max(0, audio.currentTime - s.moment) : 0;
+  source.start(s.moment + late, late % source.buffer.duration);
 }
 
 function silence(s) {
@@ -164,11 +170,20 @@ async function play() {
     s.audio = audio !== null && audio.state === "running";
   }
   if (session !== s) return;
-  s.start = clock(s) + LEAD;
-  s.moment = s.start;
   s.ticked = 0;
   s.ending = null;
+  s.waiting = [];
   s.core.flx_start(s.audio ? 1 : 0);
+  const waiting = s.waiting;
+  s.waiting = null;
+  // Making the start clip's voice can hold a busy machine's page back past its lead, and an audio
+  // clock may stand still through the task that reads it: so the clock is read in a task of its
+  // own once the voice is made, and the clip still starts whole, with the loop right after it.
+  if (waiting.length !== 0) await new Promise((done) => setTimeout(done, 0));
+  if (session !== s) return;
+  s.start = clock(s) + LEAD;
+  s.moment = s.start;
+  for (const source of waiting) begin(s, source);
   s.playing = true;
   stopButton.disabled = false;
   requestAnimationFrame(() => step(s));
