@@ -197,6 +197,11 @@ int PlayInWindow(const PlayOptions& options) {
         SDL_QuitSubSystem(kSystems);
         return Fail("SDL", reason);
     }
+    // The window's surface and its first picture are made before the sound starts: SDL makes the
+    // surface on first asking, and its first update, which a busy machine took 300 ms and more
+    // over while the start clip played to a window not yet shown.
+    MakeTable(*p);
+    Paint(*p);
     if (!options.mute) {
         const Uint32 waveDone = p->waveDone;
         StartSdlSound(p->sound, p->adpcm, [waveDone] {
@@ -208,8 +213,6 @@ int PlayInWindow(const PlayOptions& options) {
         SilenceWindowSound(p->sound);  // no device is opened at all
     }
     // The first picture is frame 0, whatever the sequence begins with.
-    MakeTable(*p);
-    Paint(*p);
     SDL_ShowWindow(p->window);
     Paint(*p);
     Run(*p, options);
