@@ -13,6 +13,7 @@ from linux_support import clips_at_44100, e2e_support, make_fixture
 
 FLXTOOL, MAKEFIXTURE = sys.argv[1:3]
 TMP = e2e_support.temporary_folder("floxa_play_disk_")
+BUFFER = 2048  # bytes in one of the device's buffers: samples of 8-bit mono
 
 
 def leading(data, value):
@@ -45,6 +46,12 @@ class PlayDiskTest(unittest.TestCase):
         flx, data = self.play("order")
         clips = clips_at_44100(FLXTOOL, flx, os.path.join(TMP, "order-clips"))
         start, loop, end = clips["start"], clips["loop"], clips["end"]
+        # The device opens paused and is started at once, with the start clip queued; a busy
+        # machine can let SDL write a buffer or two of the paused device's silence first.
+        opening = leading(data, 128) - leading(start, 128)
+        self.assertTrue(0 <= opening <= 44100 * 0.2 and opening % BUFFER == 0,
+                        f"{opening} bytes before the start clip, not whole buffers of silence")
+        data = data[opening:]
         self.assertEqual(data[:len(start)], start, "the stream begins with the start clip")
         rest = data[len(start):]
         # The loop and end clips found by their own bytes; what lies between must be silence or
@@ -73,7 +80,7 @@ class PlayDiskTest(unittest.TestCase):
         tail = between[at + cut:]
         self.assertEqual(tail, bytes([128]) * len(tail), f"only silence after {passes} passes and {cut} bytes")
         # About as many passes as three seconds hold after the start clip.
-        seconds = (len(start) + waited + passes * len(loop) + cut) / 44100
+        seconds = (opening + len(start) + waited + passes * len(loop) + cut) / 44100
         self.assertGreater(seconds, 2.5)
         self.assertLess(seconds, 3.6)
 
