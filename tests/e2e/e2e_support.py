@@ -151,35 +151,6 @@ def _raise_threads(pid, niceness):
     return before
 
 
-def _process_tree(root):
-    """`root` and every process descended from it, as they stand."""
-    children = {}
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):  # gone meanwhile
-            continue
-        children.setdefault(parent, []).append(int(pid))
-    tree, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        tree.append(pid)
-        todo += children.get(pid, [])
-    return tree
-
-
-def keep_sound_precedence(root):
-    """A browser started with the sound's precedence sets its processes' niceness itself, and
-    leaves the threads that feed the sound server at 0 (Chromium's PulseAudio threads), where a
-    machine's builds starve them as they starved Wine's: 4.6 to 15 ms holes in the browser's
-    output beside four builds. So every thread of `root` and of the processes under it is raised
-    again, once the sound plays; for the rest of their lives, as a test's browser lives no longer
-    than its recording. Only where the test may raise priorities (as root), as the block does."""
-    for pid in _process_tree(root):
-        _raise_threads(pid, SOUND_NICENESS)
-
-
 @contextlib.contextmanager
 def sound_precedence():
     """Windows runs its wave mapper's thread above busy programs of normal priority; Wine passes

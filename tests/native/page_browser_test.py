@@ -269,19 +269,16 @@ class PageInBrowser(unittest.TestCase):
         if hold_back:
             tools.evaluate(HOLD_BACK % hold_back)
 
-    def play(self, url, given=None, again=True, hold_back=0, heard=None):
+    def play(self, url, given=None, again=True, hold_back=0):
         """Opens the page, reads the first picture, presses play, lets it run, presses stop and
         waits for the end clip; then (unless not `again`) plays and stops once more; gives the
-        page's notes. A play that is recorded gives the browser the sound's precedence (`heard`,
-        the e2e support) once its sound plays."""
+        page's notes."""
         tools = self.browser()
         try:
             self.ready(tools, url, given, hold_back)
             before = tools.evaluate(CANVAS)
             tools.click("#play")
             tools.wait_for("!document.getElementById('stop').disabled", "the stop button")
-            if heard is not None:
-                heard.keep_sound_precedence(tools.browser.pid)
             # Played for PLAY_SECONDS on the page's own clock: an audio device may take a while to
             # start, and the pictures rightly wait for the sound.
             tools.wait_for(PLAYED_FOR % PLAY_SECONDS, "%.1f s of playing" % PLAY_SECONDS)
@@ -437,7 +434,7 @@ class PageInBrowser(unittest.TestCase):
             before = os.environ.get("PULSE_SINK")
             os.environ["PULSE_SINK"] = sink
             try:
-                _, after, _ = self.play("file://" + fixture.page, again=False, hold_back=hold_back, heard=e2e)
+                _, after, _ = self.play("file://" + fixture.page, again=False, hold_back=hold_back)
             finally:
                 if before is None:
                     del os.environ["PULSE_SINK"]
