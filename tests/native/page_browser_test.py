@@ -453,16 +453,24 @@ class PageInBrowser(unittest.TestCase):
         self.assertTrue(all(p.first < end.first for p in loops), "a round of the loop after the stop")
         self.assertTrue(e2e.complete(start.heard, found["start chunks"]), "the start clip whole: %s" % (start,))
         self.assertTrue(e2e.complete(end.heard, found["end chunks"]), "the end clip whole: %s" % (end,))
-        # The loop: every round from the hand-over to the stop, each where the last one ends.
+        # The loop: every round from the hand-over to the stop, each where the last one ends. A
+        # stutter of the browser's output, a hole that moves all that follows it, came now and then
+        # beside builds (1.5 to 52 ms), and it can only make what follows later. So the loop may
+        # begin late by one, never early (a start clip begun late, the fault this guards against,
+        # brought it 31 ms early), and one seam in five may have a gap, as in the Windows
+        # programs' recordings; an overlap, never. Where the page schedules the loop, the notes
+        # of the other tests hold it to the sample.
         length = len(clips["loop"])
         hand_over = len(clips["start"]) * 1000 // (period * RATE) + 1
-        self.assertAlmostEqual((loops[0].first - start.first) / RATE, hand_over * period / 1000, delta=0.005)
+        began = (loops[0].first - start.first) / RATE - hand_over * period / 1000
+        self.assertTrue(-0.005 <= began <= 0.1, "the loop %.1f ms after the hand-over" % (began * 1000))
         rounds = int((stopped - t0 - hand_over * period / 1000) * RATE // length)
         self.assertGreaterEqual(len(loops), rounds)
-        for before_, next_ in zip(loops, loops[1:]):
-            self.assertLessEqual(abs(next_.first - before_.first - length), 44,
-                                 "a gap or an overlap of %.1f ms between two rounds of the loop"
-                                 % ((next_.first - before_.first - length) * 1000 / RATE))
+        seams = [next_.first - before_.first - length for before_, next_ in zip(loops, loops[1:])]
+        off = [seam for seam in seams if abs(seam) > 44]
+        self.assertTrue(len(off) <= max(1, len(seams) // 5) and all(seam > 0 for seam in off),
+                        "gaps (+) or overlaps (-) between rounds of the loop, in ms: %s of %d seams"
+                        % ([round(seam * 1000 / RATE, 1) for seam in off], len(seams)))
         # The end clip starts as stop is pressed: at once, which a browser takes as its next block
         # of output (Firefox's some 10 ms on), not at a moment of the page's own choosing.
         late = (end.first - start.first) / RATE - (stopped - t0)
