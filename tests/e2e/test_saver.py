@@ -111,8 +111,12 @@ class SaverEndToEnd(unittest.TestCase):
         self.assertEqual(max(counts), FIGURES, counts)  # a figure is black one tick in thirteen
 
     def test_the_frames_change_on_the_timer(self):
+        # A shot every 0.1 s or so and a tick every 170 ms: up to 22 of 35 shots differ. The ticks
+        # a busy machine's timer misses are not made up, as Windows's are not: 18 to 22 differed
+        # beside four builds, 15 with every core busy with the tests as well. A saver that does not
+        # step shows one or two.
         pictures = {shot.tobytes() for shot in self.shots}
-        self.assertGreater(len(pictures), len(self.shots) // 2)
+        self.assertGreater(len(pictures), len(self.shots) // 3)
 
     def test_input_closes_it_only_after_the_warm_up(self):
         self.assertTrue(self.alive_after_early_move)
