@@ -472,8 +472,11 @@ class PageInBrowser(unittest.TestCase):
                         "gaps (+) or overlaps (-) between rounds of the loop, in ms: %s of %d seams"
                         % ([round(seam * 1000 / RATE, 1) for seam in off], len(seams)))
         # The end clip starts as stop is pressed: at once, which a browser takes as its next block
-        # of output (Firefox's some 10 ms on), not at a moment of the page's own choosing.
-        late = (end.first - start.first) / RATE - (stopped - t0)
+        # of output (Firefox's some 10 ms on), not at a moment of the page's own choosing. Reckoned
+        # from the last round heard, so that a stutter before it does not count.
+        heard_rounds = round((loops[-1].first - loops[0].first) / length)
+        last_round = starts[1]["when"] + heard_rounds * length / RATE
+        late = (end.first - loops[-1].first) / RATE - (stopped - last_round)
         self.assertTrue(-0.005 <= late <= 0.03, "the end clip %.1f ms after the stop" % (late * 1000))
 
     def test_demo_page_shows_its_frame_0_from_its_file(self):
