@@ -130,9 +130,11 @@ HOLD_BACK = """(() => {
   const proto = window.AudioContext.prototype, make = proto.createBuffer;
   let first = true;
   proto.createBuffer = function (...args) {
-    const until = performance.now() + (first ? %d : 0);
-    first = false;
-    while (performance.now() < until) {}
+    if (first) {
+      first = false;
+      const until = performance.now() + %d;
+      while (performance.now() < until) {}
+    }
     return make.apply(this, args);
   };
 })()"""
@@ -475,7 +477,7 @@ class PageInBrowser(unittest.TestCase):
         # of output (Firefox's some 10 ms on), not at a moment of the page's own choosing. Reckoned
         # from the last round heard, so that a stutter before it does not count.
         heard_rounds = round((loops[-1].first - loops[0].first) / length)
-        last_round = starts[1]["when"] + heard_rounds * length / RATE
+        last_round = next(v for v in starts if v["loop"])["when"] + heard_rounds * length / RATE
         late = (end.first - loops[-1].first) / RATE - (stopped - last_round)
         self.assertTrue(-0.005 <= late <= 0.03, "the end clip %.1f ms after the stop" % (late * 1000))
 
