@@ -23,9 +23,13 @@ body.dropping { outline: 3px dashed #888; outline-offset: -6px; }
 
 // Ticks are stepped a little ahead of the audio clock, each at its own moment, so that the voice a
 // tick starts is scheduled for that moment exactly; a picture is painted when its time has come.
+// The session starts LEAD after Play on that clock: a busy machine's browser takes a new voice into
+// its output some time after it was started, and one whose moment has passed by then plays late,
+// under the loop that follows it on time (the start clip 8 to 31 ms late with a lead of 50 ms,
+// beside four builds at a load of 32).
 inline constexpr char kPageScript[] = R"script(
 "use strict";
-const AHEAD = 0.2, LEAD = 0.05, NONE = 0;
+const AHEAD = 0.2, LEAD = 0.15, NONE = 0;
 const canvas = document.getElementById("picture");
 const context = canvas.getContext("2d");
 const playButton = document.getElementById("play");
