@@ -465,9 +465,9 @@ class PageInBrowser(unittest.TestCase):
         # A stutter of the browser's output comes in one play and not the next; what the page does,
         # it does in every play. So a recording in which a clip lacks a piece is made again, and
         # the last one made is judged whatever it shows.
-        for _ in range(HEARD_PLAYS):
+        for play in range(HEARD_PLAYS):
             after, found = self.heard(e2e, fixture, hold_back)
-            if not lacks_a_piece(found):
+            if not lacks_a_piece(found) or play == HEARD_PLAYS - 1:
                 break
             print("a clip lacks a piece; played again: %s" % {name: [p.heard for p in found[name]]
                                                                for name in ("start", "loop", "end")},
