@@ -23,10 +23,10 @@ body.dropping { outline: 3px dashed #888; outline-offset: -6px; }
 
 // Ticks are stepped a little ahead of the audio clock, each at its own moment, so that the voice a
 // tick starts is scheduled for that moment exactly; a picture is painted when its time has come.
-// The session starts LEAD after Play on that clock: a busy machine's browser takes a new voice into
-// its output some time after it was started, and one whose moment has passed by then plays late,
-// under the loop that follows it on time (the start clip 8 to 31 ms late with a lead of 50 ms,
-// beside four builds at a load of 32).
+// A session with sound starts LEAD after Play on that clock: a busy machine's browser takes a new
+// voice into its output some time after it was started, and one whose moment has passed by then
+// plays late, under the loop that follows it on time (the start clip 8 to 31 ms late with a lead of
+// 50 ms, beside four builds at a load of 32). Without sound the pictures start at once.
 inline constexpr char kPageScript[] = R"script(
 "use strict";
 const AHEAD = 0.2, LEAD = 0.15, NONE = 0;
@@ -185,7 +185,7 @@ async function play() {
   // own once the voice is made, and the clip still starts whole, with the loop right after it.
   if (waiting.length !== 0) await new Promise((done) => setTimeout(done, 0));
   if (session !== s) return;
-  s.start = clock(s) + LEAD;
+  s.start = clock(s) + (s.audio ? LEAD : 0);
   s.moment = s.start;
   for (const source of waiting) begin(s, source);
   s.playing = true;
