@@ -391,6 +391,9 @@ class PageInBrowser(unittest.TestCase):
                 self.assertAlmostEqual(stops[loop["voice"]], stopped_at, delta=1e-6, msg="the loop is cut off on stop")
             if ending:
                 self.assertNotIn(ending["voice"], stops, "the end clip plays to its end")
+                # At once: at the clock's reading, which the browser plays from its next block on,
+                # not at a moment ahead of it such as the next tick.
+                self.assertLessEqual(ending["when"], ending["at"] + 1e-9, "the end clip starts at once")
                 self.assertGreater(ending["when"], t0 + PLAY_SECONDS - 0.5)
         else:
             # No clock of the page's to read: the start lies between the click and the first
@@ -416,7 +419,8 @@ class PageInBrowser(unittest.TestCase):
             ticks = max(0, int(elapsed_ms // period))
             near = {max(0, int((elapsed_ms + d) // period)) for d in (-TICK_EDGE_MS, TICK_EDGE_MS)}
             if not played:
-                # Between click and start lie the page's lead and the time the click took.
+                # Between click and start lies the time the click took (the page's lead is for
+                # its voices, and without sound it has none).
                 near |= {max(0, int((elapsed_ms - d) // period)) for d in range(0, 120, 10)}
             # By picture: two stored frames may look the same (the demo's do).
             shown = base64.b64decode(p["rgb"])
@@ -498,14 +502,15 @@ class PageInBrowser(unittest.TestCase):
         self.assertTrue(len(off) <= max(1, len(seams) // 5) and all(seam > 0 for seam in off),
                         "gaps (+) or overlaps (-) between rounds of the loop, in ms: %s of %d seams"
                         % ([round(seam * 1000 / RATE, 1) for seam in off], len(seams)))
-        # The end clip starts as stop is pressed: at once, which a browser takes as its next block
-        # of output, not at a moment of the page's own choosing. Firefox's clock as the page reads
-        # it runs behind that block, some 10 ms on a quiet machine and 40.6 ms in two plays beside
-        # builds. Reckoned from the last round heard, so that a stutter before it does not count.
+        # The end clip starts as stop is pressed, at once (the notes of the other tests hold it to
+        # the clock's reading), which a browser plays from its next block of output on. The clock
+        # as the page reads it runs behind that block: some 10 ms on a quiet machine, and in
+        # Firefox beside builds 37.7 to 40.6 ms at a load of 32 and 61 ms at 44. Reckoned from the
+        # last round heard, so that a stutter before it does not count.
         heard_rounds = round((loops[-1].first - loops[0].first) / length)
         last_round = next(v for v in starts if v["loop"])["when"] + heard_rounds * length / RATE
         late = (end.first - loops[-1].first) / RATE - (stopped - last_round)
-        self.assertTrue(-0.005 <= late <= 0.05, "the end clip %.1f ms after the stop" % (late * 1000))
+        self.assertTrue(-0.005 <= late <= 0.1, "the end clip %.1f ms after the stop" % (late * 1000))
 
     def heard(self, e2e, fixture, hold_back):
         """Plays the fixture's page once, recorded; gives the page's notes and where each clip's
