@@ -40,11 +40,27 @@ class BusyMachine:
             p.wait()
 
 
+def runs_of(mask, shortest):
+    """(start, length) of every run of at least `shortest` true samples in `mask`."""
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], mask.astype(np.int8), [0]])))
+    return [(int(a), int(b - a)) for a, b in zip(edges[::2], edges[1::2]) if b - a >= shortest]
+
+
 def full_scale_runs(recording, shortest):
     """(start, length) in samples of every run of at least `shortest` samples at full scale."""
-    at_full = np.abs(recording) >= 32767 / 32768
-    edges = np.flatnonzero(np.diff(np.concatenate([[0], at_full.astype(np.int8), [0]])))
-    return [(int(a), int(b - a)) for a, b in zip(edges[::2], edges[1::2]) if b - a >= shortest]
+    return runs_of(np.abs(recording) >= 32767 / 32768, shortest)
+
+
+def without_holes(recording, longest):
+    """The recording with its holes taken out (runs of digital silence from 2 ms up to `longest`
+    samples, with sound on both sides, as a starved sound thread leaves them), and where each of
+    its samples lies in the recording."""
+    keep = np.ones(len(recording), dtype=bool)
+    for start, length in runs_of(np.abs(recording) < 1e-4, e2e.RATE // 500):
+        if length <= longest and start > 0 and start + length < len(recording):
+            keep[start:start + length] = False
+    where = np.flatnonzero(keep)
+    return recording[where], where
 
 
 class DemoSound:
@@ -77,12 +93,15 @@ class DemoSound:
         first tenth matched at its true onset at 0.78 at worst (a hole of 10 ms at 20 ms in),
         while away from the clips it matched at 0.37 at most, and 50 ms before the end clip's
         onset, where its tone half overlaps, at 0.6: so a play begins where the first tenth
-        matches at 0.7. A clip not played stays far below that, and the clip's end is still held
-        to 0.9."""
+        matches at 0.7. How far a hole brings the match down depends on where in the tone's
+        cycle the rest resumes: one of 6 ms at 19 ms in, beside builds on every core, brought it
+        to 0.632. So the first tenth is sought with the recording's holes of up to 20 ms taken
+        out. A clip not played stays far below that, and the clip's end is still held to 0.9."""
         clip = self.clips[name]
         chunk = e2e.CHUNK
+        closed, where = without_holes(self.recording, e2e.RATE // 50)
         onsets = []
-        for at in e2e.occurrences(self.recording, clip[:chunk], threshold=0.7):
+        for at in (int(where[i]) for i in e2e.occurrences(closed, clip[:chunk], threshold=0.7)):
             if not onsets or at >= onsets[-1] + len(clip):
                 onsets.append(at)
         tail = chunk * 2 // 5  # the last 40 ms: a clip cut off early lacks some of them
