@@ -93,15 +93,20 @@ class DemoSound:
         first tenth matched at its true onset at 0.78 at worst (a hole of 10 ms at 20 ms in),
         while away from the clips it matched at 0.37 at most, and 50 ms before the end clip's
         onset, where its tone half overlaps, at 0.6: so a play begins where the first tenth
-        matches at 0.7. How far a hole brings the match down depends on where in the tone's
-        cycle the rest resumes: one of 6 ms at 19 ms in, beside builds on every core, brought it
-        to 0.632. So the first tenth is sought with the recording's holes of up to 20 ms taken
-        out. A clip not played stays far below that, and the clip's end is still held to 0.9."""
+        matches at 0.7. But a hole may hold back all that follows it or stand where samples were
+        lost, the rest on time, and how far it brings the match down depends on where in the
+        tone's cycle the rest resumes: beside builds on every core, 6 ms held back 19 ms in
+        brought it to 0.632, while 11 ms lost 23 ms in left 0.911 but 0.606 with the hole taken
+        out. So the first tenth is sought both in the recording and with its holes of up to
+        20 ms taken out. A clip not played stays far below that in either, and the clip's end
+        is still held to 0.9."""
         clip = self.clips[name]
         chunk = e2e.CHUNK
         closed, where = without_holes(self.recording, e2e.RATE // 50)
+        found = set(e2e.occurrences(self.recording, clip[:chunk], threshold=0.7))
+        found |= {int(where[i]) for i in e2e.occurrences(closed, clip[:chunk], threshold=0.7)}
         onsets = []
-        for at in (int(where[i]) for i in e2e.occurrences(closed, clip[:chunk], threshold=0.7)):
+        for at in sorted(found):
             if not onsets or at >= onsets[-1] + len(clip):
                 onsets.append(at)
         tail = chunk * 2 // 5  # the last 40 ms: a clip cut off early lacks some of them
